@@ -1,0 +1,465 @@
+// graphics.cpp - the canvas, the window, the event source and the font's
+// drawing. The data lives beside it: keytbl.hpp (key codes), font.hpp (glyphs).
+#include "graphics.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "font.hpp"
+#include "keytbl.hpp"
+
+namespace skorn {
+
+// ---------------------------------------------------------------------------
+// Surfaces
+// ---------------------------------------------------------------------------
+
+detail::surface_ref::~surface_ref() {
+    if (owned && sdl) SDL_FreeSurface(sdl);
+}
+
+namespace {
+
+// The record of every canvas without pixels: size 0 x 0, so the pen can never
+// be placed and every drawing operation finds nothing to do.
+const std::shared_ptr<detail::surface_ref>& no_surface() {
+    static const auto none = std::make_shared<detail::surface_ref>();
+    return none;
+}
+
+// Largest sizes whose every pixel an SDL_Rect can still address (positions are
+// 16-bit signed) and whose pixel memory SDL can size without overflowing an
+// int (rows are width * 4 bytes, a 16-bit pitch).
+constexpr long long max_width = 16383;
+constexpr long long max_height = 32767;
+
+bool size_fits(long long w, long long h) {
+    return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
+}
+
+// Direct access to a surface's pixels for one drawing operation, locking the
+// surface for as long as the access lasts when SDL asks for that.
+class pixel_access {
+public:
+    explicit pixel_access(const detail::surface_ref& s) : s_(s) {
+        if (s.first) {
+            first_ = s.first;
+        } else if (s.sdl && s.w > 0 && SDL_LockSurface(s.sdl) == 0) {
+            locked_ = true;
+            first_ = static_cast<std::uint32_t*>(s.sdl->pixels);
+        }
+    }
+    ~pixel_access() {
+        if (locked_) SDL_UnlockSurface(s_.sdl);
+    }
+    pixel_access(const pixel_access&) = delete;
+    pixel_access& operator=(const pixel_access&) = delete;
+
+    explicit operator bool() const { return first_ != nullptr; }
+    std::uint32_t& at(int x, int y) const { return first_[y * s_.stride + x]; }
+
+private:
+    const detail::surface_ref& s_;
+    std::uint32_t* first_ = nullptr;
+    bool locked_ = false;
+};
+
+// A rectangle in full-width integers. Every rectangle handed to SDL is cut
+// down here first, so no size or position can wrap around in SDL's 16-bit
+// SDL_Rect.
+struct area {
+    long long x, y, w, h;
+
+    // Cuts the area to [0, cw) x [0, ch); moving its left or top edge inwards
+    // also moves `follower` (the other end of a copy) by the same amount.
+    bool clip_to(long long cw, long long ch, area* follower = nullptr) {
+        if (x < 0) {
+            w += x;
+            if (follower) follower->x -= x;
+            x = 0;
+        }
+        if (y < 0) {
+            h += y;
+            if (follower) follower->y -= y;
+            y = 0;
+        }
+        w = std::min(w, cw - x);
+        h = std::min(h, ch - y);
+        return w > 0 && h > 0;
+    }
+
+    // Only for areas already clipped to a surface, whose numbers fit.
+    SDL_Rect sdl() const {
+        SDL_Rect r;
+        r.x = static_cast<Sint16>(x);
+        r.y = static_cast<Sint16>(y);
+        r.w = static_cast<Uint16>(w);
+        r.h = static_cast<Uint16>(h);
+        return r;
+    }
+};
+
+// A size argument of blitfrom: -1 is the whole extent; any other negative
+// size reaches the source's edge, as in SDL where it reads as a huge number.
+long long block_size(int n, int whole) {
+    if (n == -1) return whole;
+    if (n < 0) return max_height + max_width;
+    return n;
+}
+
+// Black pixels are left out exactly when the source asks for it.
+void follow_switch(SDL_Surface* s, bool transparent) {
+    const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
+    if (keyed != transparent || (transparent && s->format->colorkey != 0))
+        SDL_SetColorKey(s, transparent ? SDL_SRCCOLORKEY : 0, 0);
+}
+
+}  // namespace
+
+canvas::canvas() : buf(no_surface()) {}
+
+canvas::canvas(int w, int h) : buf(no_surface()) {
+    open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+}
+
+canvas::~canvas() = default;
+
+void canvas::attach(SDL_Surface* s, bool owned) {
+    // Only our own 32-bit layout can take direct stores.
+    if (!s || s->format->BytesPerPixel != 4 || !size_fits(s->w, s->h)) {
+        if (s && owned) SDL_FreeSurface(s);
+        buf = no_surface();
+        pt_x = pt_y = 0;
+        return;
+    }
+    auto r = std::make_shared<detail::surface_ref>();
+    r->sdl = s;
+    r->owned = owned;
+    r->w = s->w;
+    r->h = s->h;
+    r->stride = s->pitch / 4;
+    r->first = SDL_MUSTLOCK(s) ? nullptr : static_cast<std::uint32_t*>(s->pixels);
+    buf = std::move(r);
+    pt_x = s->w / 2;
+    pt_y = s->h / 2;
+}
+
+bool canvas::open(unsigned width, unsigned height) {
+    SDL_Surface* s = nullptr;
+    if (size_fits(width, height))
+        s = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, static_cast<int>(width), static_cast<int>(height),
+                                 32, 0, 0, 0, 0);
+    attach(s, true);
+    return buf->sdl != nullptr;
+}
+
+bool canvas::save(const string& file) const {
+    // A name with a NUL in it would quietly save under a shorter name.
+    if (!buf->sdl || file.find('\0') != string::npos) return false;
+    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
+    if (!out) return false;
+    return SDL_SaveBMP_RW(buf->sdl, out, 1) == 0;
+}
+
+void canvas::transparent(bool on) { transp = on; }
+
+void canvas::locked_dot() {
+    pixel_access px(*buf);
+    if (px) px.at(pt_x, pt_y) = static_cast<std::uint32_t>(draw_clr);
+}
+
+// A walk with an error term that starts at 0, so the side shifts come late in
+// each run: line(5, 2) paints (0,0) (1,0) (2,0) (3,1) (4,1) (5,2).
+void canvas::line_by(long long x, long long y) {
+    pixel_access px(*buf);
+    if (!px) return;
+    const long long xdir = x > 0 ? 1 : -1;
+    const long long ydir = y > 0 ? 1 : -1;
+    const long long ax = x < 0 ? -x : x;
+    const long long ay = y < 0 ? -y : y;
+    const bool x_main = ax >= ay;
+    const long long step_x = x_main ? xdir : 0, step_y = x_main ? 0 : ydir;
+    const long long shift_x = x_main ? 0 : xdir, shift_y = x_main ? ydir : 0;
+    const long long steps = x_main ? ax : ay;
+    const long long shifts = x_main ? ay : ax;
+    const auto clr = static_cast<std::uint32_t>(draw_clr);
+
+    px.at(pt_x, pt_y) = clr;
+    long long len = 0;
+    for (long long i = 0; i < steps; ++i) {
+        long long nx = pt_x + step_x, ny = pt_y + step_y;
+        len += shifts;
+        if (len >= steps) {
+            nx += shift_x;
+            ny += shift_y;
+            len -= steps;
+        }
+        if (!place_pen(nx, ny)) return;  // the edge ends the line
+        px.at(pt_x, pt_y) = clr;
+    }
+}
+
+void canvas::box_to_corner(long long fx, long long fy) {
+    const long long px = pt_x, py = pt_y;
+    if (!place_pen(fx, fy)) return;
+    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
+           (py > fy ? py - fy : fy - py) + 1};
+    if (!a.clip_to(buf->w, buf->h)) return;
+    SDL_Rect r = a.sdl();
+    SDL_FillRect(buf->sdl, &r, static_cast<Uint32>(draw_clr));
+}
+
+void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
+    const detail::surface_ref& from = *c.buf;
+    detail::surface_ref& to = *buf;
+    if (!from.sdl || !to.sdl || from.w == 0 || to.w == 0) return;
+
+    area src{x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, block_size(x2, from.w), block_size(y2, from.h)};
+    area dst{x3, y3, src.w, src.h};
+    if (!src.clip_to(from.w, from.h, &dst)) return;
+    dst.w = src.w;
+    dst.h = src.h;
+    if (!dst.clip_to(to.w, to.h, &src)) return;
+    src.w = dst.w;
+    src.h = dst.h;
+
+    SDL_Rect sr = src.sdl(), dr = dst.sdl();
+    if (from.sdl != to.sdl) {
+        follow_switch(from.sdl, c.transp);
+        SDL_UpperBlit(from.sdl, &sr, to.sdl, &dr);
+        return;
+    }
+    // A copy within one surface goes through a scratch surface, since SDL's
+    // copy makes no promise for overlapping blocks.
+    SDL_Surface* tmp = SDL_CreateRGBSurface(0, sr.w, sr.h, 32, 0, 0, 0, 0);
+    if (!tmp) return;
+    follow_switch(from.sdl, false);
+    SDL_UpperBlit(from.sdl, &sr, tmp, nullptr);
+    follow_switch(tmp, c.transp);
+    SDL_UpperBlit(tmp, nullptr, to.sdl, &dr);
+    SDL_FreeSurface(tmp);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Blends the colour into one pixel by val / max, channel by channel (blue,
+// green, red); the top byte of the pixel stays as it was.
+void project(std::uint32_t& pix, int draw_clr, int val, int max) {
+    static const int c[] = {0, 8, 16};
+    std::uint32_t p = pix;
+    const auto clr = static_cast<std::uint32_t>(draw_clr);
+    const auto v = static_cast<unsigned>(val), m = static_cast<unsigned>(max);
+    for (int s : c) {
+        const unsigned old = (p >> s) & 255u, fresh = (clr >> s) & 255u;
+        const unsigned col = (old * (m - v) + fresh * v) / m;
+        p = (p & ~(255u << s)) | (col << s);
+    }
+    pix = p;
+}
+
+}  // namespace
+
+int canvas::cascent() const { return charheight - chardescent; }
+int canvas::cdescent() const { return chardescent; }
+
+int canvas::twidth(const string& s) const {
+    std::size_t widest = 0, run = 0;
+    for (char ch : s) {
+        if (ch == '\n') {
+            run = 0;
+        } else {
+            widest = std::max(widest, ++run);
+        }
+    }
+    const auto cells = std::min<std::size_t>(widest, static_cast<std::size_t>(INT32_MAX / charwidth));
+    return static_cast<int>(cells) * charwidth;
+}
+
+// The pen stands on the row under the letters; a cell takes 13 rows above it
+// and 4 from it down, and the test keeps one more row free below.
+void canvas::draw_text(const string& str) {
+    const int ascent = charheight - chardescent;
+    const auto fits = [&] { return pt_y - ascent >= 0 && pt_y + chardescent < buf->h; };
+    const int left = pt_x;
+    if (!fits()) return;
+    pixel_access px(*buf);
+    if (!px) return;
+    const auto clr = static_cast<std::uint32_t>(draw_clr);
+
+    for (unsigned char code : str) {
+        if (code == '\n') {
+            if (!move_point(left - pt_x, charheight) || !fits()) return;
+            continue;
+        }
+        const unsigned* face = charfaces[code];
+        for (int col = 0; col < charwidth; ++col) {
+            for (int row = 0; row < charheight; ++row) {
+                const int cover = static_cast<int>((face[row] >> (4 * col)) & 15u);
+                if (cover == 0) continue;  // nothing to blend
+                std::uint32_t& pix = px.at(pt_x, pt_y - ascent + row);
+                if (cover == 15)
+                    pix = (pix & 0xFF000000u) | (clr & 0x00FFFFFFu);
+                else
+                    project(pix, draw_clr, cover, 15);
+            }
+            if (pt_x >= buf->w - 1) return;  // the right edge ends the text
+            ++pt_x;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+groutput::groutput() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    SDL_EnableUNICODE(1);
+}
+
+groutput& groutput::instance() {
+    static groutput single_inst;
+    return single_inst;
+}
+
+namespace {
+// The window's pixels go away when it is reopened or closed; copies of the
+// screen that still point at them must find nothing to draw on.
+void retire(detail::surface_ref& r) {
+    r.sdl = nullptr;
+    r.first = nullptr;
+    r.w = r.h = 0;
+}
+}  // namespace
+
+bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
+    retire(*buf);
+    buf = no_surface();
+    pt_x = pt_y = 0;
+    if (!size_fits(width, height)) return false;
+    const Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
+    attach(SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags), false);
+    return buf->sdl != nullptr;
+}
+
+void groutput::refresh() {
+    if (buf->sdl && buf->sdl == SDL_GetVideoSurface()) SDL_Flip(buf->sdl);
+}
+
+groutput::~groutput() {
+    retire(*buf);
+    SDL_Quit();
+}
+
+// ---------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------
+
+namespace {
+
+SDL_TimerID timer_id = nullptr;
+
+// Ticks beyond this many waiting in SDL's queue (it holds 127 events) are not
+// pushed, so a slow program still has room for its keys, buttons and close.
+constexpr int max_waiting_ticks = 64;
+
+// Runs on SDL's timer thread: it only queues a tick with the time it fired.
+Uint32 timer_event(Uint32 interval, void*) {
+    SDL_Event waiting[max_waiting_ticks];
+    if (SDL_PeepEvents(waiting, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)) >=
+        max_waiting_ticks)
+        return interval;
+    SDL_Event tick{};
+    tick.user.type = SDL_USEREVENT;
+    tick.user.code = static_cast<int>(SDL_GetTicks());
+    tick.user.data1 = tick.user.data2 = nullptr;
+    SDL_PushEvent(&tick);
+    return interval;
+}
+
+// The key code of one key event: a special key's own code, else the character
+// typed in Windows-1250 (its Unicode value outside that code page), else 0.
+int mkkeycode(SDLKey sym, unsigned short unicode) {
+    if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
+    if (unicode == 0) return 0;
+    if (const int mycode = findkey(charcode_tbl, charcode_end, unicode)) return mycode;
+    return unicode;
+}
+
+}  // namespace
+
+grinput& grinput::instance() {
+    static grinput single_inst;
+    return single_inst;
+}
+
+grinput& grinput::wait_event(event& ev) {
+    static const event nullev{};
+    ev = nullev;
+    if (quit) return *this;
+    SDL_Event se;
+    for (bool got = false; !got;) {
+        if (!SDL_WaitEvent(&se)) {
+            quit = true;
+            ev = nullev;
+            return *this;
+        }
+        switch (se.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const int code = mkkeycode(se.key.keysym.sym, se.key.keysym.unicode);
+                ev.type = ev_key;
+                ev.keycode = se.type == SDL_KEYUP ? -code : code;
+                got = code != 0;
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                ev.type = ev_mouse;
+                ev.pos_x = se.motion.x;
+                ev.pos_y = se.motion.y;
+                got = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                ev.type = ev_mouse;
+                ev.button = se.button.state == SDL_RELEASED ? -se.button.button : se.button.button;
+                ev.pos_x = se.button.x;
+                ev.pos_y = se.button.y;
+                got = true;
+                break;
+            case SDL_USEREVENT:
+                ev.type = ev_timer;
+                ev.time = se.user.code;
+                got = true;
+                break;
+            case SDL_QUIT:
+                quit = true;
+                ev = nullev;  // no trace of an unreported key before it
+                got = true;
+                break;
+            default:
+                break;  // not an event this library reports
+        }
+    }
+    return *this;
+}
+
+void grinput::timer(int wait) {
+    if (timer_id) {
+        SDL_RemoveTimer(timer_id);
+        timer_id = nullptr;
+    }
+    if (wait > 0) timer_id = SDL_AddTimer(static_cast<Uint32>(wait), timer_event, nullptr);
+}
+
+// Built in this order before main: the screen starts SDL, then the events.
+groutput& gout = groutput::instance();
+grinput& gin = grinput::instance();
+
+}  // namespace skorn

@@ -1,0 +1,306 @@
+// graphics.hpp - one window, a pen, a font and a stream of events.
+//
+// A small graphics library for first programs. Draw on the window `gout` with
+// a stream-like syntax, read keys, mouse and timer ticks from `gin`:
+//
+//     #include "graphics.hpp"
+//     using namespace skorn;
+//
+//     int main() {
+//         gout.open(400, 300);                            // a 400 x 300 window
+//         gout << move_to(50, 50) << color(255, 0, 0)     // pen and colour
+//              << line(300, 200) << refresh;              // draw, then show
+//         event ev;
+//         while (gin >> ev && ev.keycode != key_escape) { // wait for Escape
+//         }
+//     }
+//
+// Promises:
+// - The pen never leaves the surface. A move to a point outside is refused and
+//   changes nothing; a line stops at the edge; a box whose far corner is
+//   outside is not drawn. So drawing can never write outside the picture.
+// - Misuse is harmless. Drawing on a canvas without a surface does nothing;
+//   any int, however large or negative, is refused or clipped, never wrapped
+//   around; nothing throws, nothing is printed.
+// - Colours are three ints of which only the low 8 bits count: 256 is 0, -1 is
+//   255.
+//
+// One name clash to know: with `using namespace std;` the call `move(1, 2)`
+// is ambiguous with `std::move` and does not compile; write `skorn::move(1, 2)`.
+//
+// Build: link the `graphics` library (CMake target `skorn::graphics`), which
+// brings SDL 1.2 along.
+#ifndef SKORN_GRAPHICS_HPP
+#define SKORN_GRAPHICS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+struct SDL_Surface;
+
+namespace skorn {
+
+using std::string;
+
+// ===========================================================================
+// 1. Canvases: a picture with a pen
+// ===========================================================================
+
+namespace detail {
+// The pixels a canvas draws on, shared by every copy of that canvas. A canvas
+// without a surface points at an empty record (no pixels, size 0 x 0), so each
+// drawing operation needs no test of its own to stay harmless.
+struct surface_ref {
+    SDL_Surface* sdl = nullptr;   // the SDL surface, or null when none
+    std::uint32_t* first = nullptr; // pixel (0, 0); null when the pixels must
+                                  // be locked first or when there are none
+    std::ptrdiff_t stride = 0;    // 32-bit words from one row to the next
+    int w = 0;                    // width in pixels, 0 when no surface
+    int h = 0;                    // height in pixels, 0 when no surface
+    bool owned = false;           // freed with the last canvas that shares it
+    ~surface_ref();
+};
+}  // namespace detail
+
+// A picture of 32-bit pixels (0x00RRGGBB) with a pen, a drawing colour and a
+// transparency switch. The window `gout` is a canvas; make your own for
+// drawing off screen. Copies share the pixels, each keeps its own pen.
+class canvas {
+public:
+    canvas();                                   // no surface yet, pen (0, 0), colour white
+    canvas(int w, int h);                       // an off-screen canvas of w x h pixels, all black
+    canvas(const canvas&) = default;            // shares the pixels, copies pen, colour, switch
+    canvas& operator=(const canvas&) = default; // the same, replacing what this canvas had
+    virtual ~canvas();                          // frees the pixels when no copy uses them
+
+    bool open(unsigned width, unsigned height); // new black pixels of that size, pen in the middle; false if refused
+    bool save(const string& file) const;        // writes the picture as a BMP file; false on failure
+    void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
+
+    void set_color(int r, int g, int b);        // the drawing colour; only the low 8 bits of each count
+    bool move_point(int x, int y);              // moves the pen by (x, y); false, and no move, if outside
+    void draw_dot();                            // paints the pixel at the pen
+    void draw_line(int x, int y);               // a line from the pen along (x, y); the pen ends on its last pixel
+    void draw_box(int x, int y);                // a filled box from the pen to the pen plus (x, y); pen at the far corner
+    void draw_text(const string& str);          // text at the pen, which stands on the row under the letters
+    void blitfrom(const canvas& c, int x1, int y1, int x2, int y2,
+                  int x3, int y3);              // copies c's block at (x1, y1) of x2 x y2 to (x3, y3); -1 means edge/full
+
+    int x() const { return pt_x; }              // the pen's column
+    int y() const { return pt_y; }              // the pen's row
+    int width() const { return buf->w; }        // pixels across, 0 without a surface
+    int height() const { return buf->h; }       // pixels down, 0 without a surface
+    int cascent() const;                        // 13: rows a line of text uses above the pen's row
+    int cdescent() const;                       // 4: rows it uses from the pen's row down
+    int twidth(const string& s) const;          // width in pixels of the widest line of s
+
+    virtual void refresh() {}                   // shows the picture; does nothing off screen
+
+protected:
+    int pt_x = 0;                               // pen column
+    int pt_y = 0;                               // pen row
+    std::shared_ptr<detail::surface_ref> buf;   // the pixels; never null
+    int draw_clr = 0xFFFFFF;                    // packed 0x00RRGGBB
+    bool transp = false;                        // leave black out when copied from
+
+    // The one check every pen move passes: the pen moves only to a point
+    // inside, in 64-bit arithmetic so that no int argument can wrap.
+    bool place_pen(long long nx, long long ny) {
+        if (nx < 0 || ny < 0 || nx >= buf->w || ny >= buf->h) return false;
+        pt_x = static_cast<int>(nx);
+        pt_y = static_cast<int>(ny);
+        return true;
+    }
+    void line_by(long long dx, long long dy);   // draw_line with a vector of any size
+    void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
+    void locked_dot();                          // draw_dot for surfaces that must be locked
+    void attach(SDL_Surface* s, bool owned);    // takes a surface; null leaves none
+
+private:
+    friend struct move_to;
+    friend struct line_to;
+    friend struct box_to;
+};
+
+inline void canvas::set_color(int r, int g, int b) {
+    draw_clr = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+}
+
+inline bool canvas::move_point(int x, int y) {
+    return place_pen(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
+}
+
+// The pen is always inside, so the pixel is one store.
+inline void canvas::draw_dot() {
+    const detail::surface_ref& s = *buf;
+    if (s.first)
+        s.first[pt_y * s.stride + pt_x] = static_cast<std::uint32_t>(draw_clr);
+    else
+        locked_dot();
+}
+
+inline void canvas::draw_line(int x, int y) { line_by(x, y); }
+
+inline void canvas::draw_box(int x, int y) {
+    box_to_corner(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
+}
+
+// ===========================================================================
+// 2. The window
+// ===========================================================================
+
+// The screen: a canvas whose pixels are the window. There is exactly one,
+// `gout`; SDL starts before main and shuts down after it.
+class groutput : public canvas {
+public:
+    static groutput& instance();                // the one screen
+    bool open(unsigned width, unsigned height,
+              bool fullscreen = false);         // opens the window (or the whole screen); pen in the middle
+    void refresh() override;                    // shows everything drawn since the last refresh
+    ~groutput() override;                       // closes the window and shuts SDL down
+
+    groutput(const groutput&) = delete;
+    groutput& operator=(const groutput&) = delete;
+
+private:
+    groutput();
+};
+
+extern groutput& gout;                          // the window
+
+// ===========================================================================
+// 3. Drawing with <<
+// ===========================================================================
+// Each manipulator is a small record; `gout << m` applies it and hands gout
+// back, so they chain: gout << move_to(10, 20) << color(255, 0, 0) << dot.
+
+// Applies a manipulator (or a function such as dot) to a canvas.
+template <class M, class = decltype(std::declval<M&>()(std::declval<canvas&>()))>
+inline canvas& operator<<(canvas& out, M m) {
+    m(out);
+    return out;
+}
+
+struct color {                                  // sets the drawing colour
+    int red, green, blue;
+    color(int r, int g, int b) : red(r), green(g), blue(b) {}
+    void operator()(canvas& out) const { out.set_color(red, green, blue); }
+};
+
+struct move {                                   // moves the pen by a vector
+    int vec_x, vec_y;
+    move(int x, int y) : vec_x(x), vec_y(y) {}
+    void operator()(canvas& out) const { out.move_point(vec_x, vec_y); }
+};
+
+struct move_to {                                // moves the pen to a point
+    int pos_x, pos_y;
+    move_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
+    void operator()(canvas& out) const { out.place_pen(pos_x, pos_y); }
+};
+
+struct line {                                   // a line from the pen along a vector
+    int vec_x, vec_y;
+    line(int x, int y) : vec_x(x), vec_y(y) {}
+    void operator()(canvas& out) const { out.draw_line(vec_x, vec_y); }
+};
+
+struct line_to {                                // a line from the pen to a point
+    int pos_x, pos_y;
+    line_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
+    void operator()(canvas& out) const {
+        out.line_by(static_cast<long long>(pos_x) - out.x(), static_cast<long long>(pos_y) - out.y());
+    }
+};
+
+struct box {                                    // a filled box from the pen to the pen plus a vector
+    int vec_x, vec_y;
+    box(int x, int y) : vec_x(x), vec_y(y) {}
+    void operator()(canvas& out) const { out.draw_box(vec_x, vec_y); }
+};
+
+struct box_to {                                 // a filled box from the pen to a point
+    int pos_x, pos_y;
+    box_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
+    void operator()(canvas& out) const { out.box_to_corner(pos_x, pos_y); }
+};
+
+struct text {                                   // writes text at the pen with the built-in 8 x 17 font
+    string str;
+    text(const string& s) : str(s) {}
+    text(char c) : str(1, c) {}
+    void operator()(canvas& out) const { out.draw_text(str); }
+};
+
+struct stamp {                                  // copies a block of another canvas (see blitfrom)
+    canvas& c;
+    int x1, y1, x2, y2, x3, y3;
+    stamp(canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
+        : c(c), x1(x1), y1(y1), x2(x2), y2(y2), x3(x3), y3(y3) {}
+    stamp(canvas& c, int x, int y)              // the whole of c with its top-left corner at (x, y)
+        : c(c), x1(-1), y1(-1), x2(-1), y2(-1), x3(x), y3(y) {}
+    void operator()(canvas& out) const { out.blitfrom(c, x1, y1, x2, y2, x3, y3); }
+};
+
+inline void dot(canvas& out) { out.draw_dot(); }    // paints the pixel at the pen
+inline void refresh(canvas& out) { out.refresh(); } // shows the window's picture
+
+// ===========================================================================
+// 4. Events: keys, mouse and a timer
+// ===========================================================================
+
+// Key codes. A key that types a character gives its Windows-1250 code (its
+// Unicode value when that code page lacks it); the keys below give these.
+enum keycode_t {
+    key_tab = 9, key_backspace = 8, key_enter = 13, key_escape = 27, key_space = 32,
+    key_up = 0x10000, key_down, key_right, key_left,
+    key_insert, key_delete, key_home, key_end, key_pgup, key_pgdn,
+    key_lshift, key_rshift, key_lctrl, key_rctrl, key_lalt, key_ralt,
+    key_lwin, key_rwin, key_menu, key_numl, key_capsl, key_scrl,
+    key_f0 = 0x20000, key_f1, key_f2, key_f3, key_f4, key_f5, key_f6, key_f7,
+    key_f8, key_f9, key_f10, key_f11, key_f12, key_f13, key_f14, key_f15
+};
+
+// Mouse buttons; a press gives the number, its release the number negated.
+enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, btn_wheeldown = 5 };
+
+// What kind of event a record holds.
+enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
+
+// One event. Fields that its kind does not fill are 0.
+struct event {
+    int keycode;    // key pressed (positive) or released (negative); see keycode_t
+    int pos_x;      // mouse column in the window
+    int pos_y;      // mouse row in the window
+    int button;     // button pressed (positive) or released (negative); 0 for motion
+    int time;       // timer ticks: milliseconds since start when the timer fired
+    int type;       // ev_key, ev_mouse or ev_timer; 0 after the window closed
+};
+
+// The event source. Read with `gin >> ev`; the test `while (gin >> ev)` turns
+// false once the window has been closed.
+class grinput {
+public:
+    static grinput& instance();                 // the one event source
+    grinput& wait_event(event& ev);             // waits for the next event and fills ev
+    void timer(int wait);                       // a timer event every `wait` ms; 0 or less stops it
+    operator const void*() const { return quit ? nullptr : this; } // false once the window closed
+
+    grinput(const grinput&) = delete;
+    grinput& operator=(const grinput&) = delete;
+
+private:
+    grinput() = default;
+    bool quit = false;
+};
+
+inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
+
+extern grinput& gin;                            // the keyboard, the mouse and the timer
+
+}  // namespace skorn
+
+#endif

@@ -1,0 +1,340 @@
+// Off-screen canvases: making and refusing them, sharing by copies, stamping
+// with clipping and transparency, BMP files, and what happens to canvases
+// that have no pixels.
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "support.hpp"
+
+using namespace skorn;
+using skorn_test::picture;
+using skorn_test::probe;
+using skorn_test::read;
+using skorn_test::same_picture;
+
+namespace {
+
+// A source whose every pixel tells where it came from: (x, y, 1) as a colour,
+// and black where (x + y) % 3 == 0 so that transparency shows.
+canvas patterned(int w, int h) {
+    canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c << move_to(x, y) << ((x + y) % 3 ? color(x, y, 1) : color(0, 0, 0)) << dot;
+    return c;
+}
+
+// Copies the block by hand into an expected picture.
+void copy_block(picture& want, const picture& src, int sx, int sy, int w, int h, int dx, int dy,
+                bool transparent) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = src.at(sx + x, sy + y);
+            if (!(transparent && p == 0)) want.at(dx + x, dy + y) = p;
+        }
+}
+
+// ---- a new canvas -----------------------------------------------------------
+
+TEST(Offscreen, ANewCanvasIsBlackWithThePenInTheMiddle) {
+    canvas c(100, 50);
+    EXPECT_EQ(c.x(), 50);
+    EXPECT_EQ(c.y(), 25);
+    EXPECT_EQ(c.width(), 100);
+    EXPECT_EQ(c.height(), 50);
+    EXPECT_EQ(probe::colour(c), 0xFFFFFF);
+    EXPECT_FALSE(probe::switch_on(c));
+    EXPECT_TRUE(same_picture(c, picture(100, 50)));
+}
+
+struct size_case {
+    int w, h;
+    bool ok;
+};
+
+void PrintTo(const size_case& c, std::ostream* os) { *os << c.w << "x" << c.h; }
+
+class Sizes : public ::testing::TestWithParam<size_case> {};
+
+TEST_P(Sizes, ZeroNegativeAndOversizedAreRefused) {
+    const size_case& s = GetParam();
+    canvas c(s.w, s.h);
+    canvas d;
+    EXPECT_EQ(d.open(static_cast<unsigned>(s.w), static_cast<unsigned>(s.h)), s.ok);
+    for (canvas* k : {&c, &d}) {
+        EXPECT_EQ(k->width(), s.ok ? s.w : 0);
+        EXPECT_EQ(k->height(), s.ok ? s.h : 0);
+        EXPECT_EQ(k->x(), s.ok ? s.w / 2 : 0);
+        EXPECT_EQ(k->y(), s.ok ? s.h / 2 : 0);
+        *k << move_to(0, 0) << line(5, 5) << box(1, 1) << dot;  // harmless either way
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Sizes,
+                         ::testing::Values(size_case{1, 1, true}, size_case{16383, 1, true},
+                                           size_case{1, 32767, true}, size_case{0, 0, false},
+                                           size_case{0, 5, false}, size_case{5, 0, false},
+                                           size_case{-1, 5, false}, size_case{5, -1, false},
+                                           size_case{16384, 1, false}, size_case{1, 32768, false},
+                                           size_case{INT_MIN, INT_MAX, false}, size_case{INT_MAX, INT_MAX, false}));
+
+// ---- copies share pixels --------------------------------------------------------
+
+TEST(Offscreen, CopiesShareThePixelsButNotThePen) {
+    canvas c(10, 10);
+    canvas d = c;
+    d << move_to(1, 2) << color(0, 0, 255) << dot;
+    picture want(10, 10);
+    want.at(1, 2) = 0x0000FF;
+    EXPECT_TRUE(same_picture(c, want));
+    EXPECT_EQ(c.x(), 5);  // c's own pen did not move
+    canvas e;
+    e = d;
+    e << move_to(3, 3) << dot;  // e took d's colour along with its pixels
+    want.at(3, 3) = 0x0000FF;
+    EXPECT_TRUE(same_picture(c, want));
+}
+
+TEST(Offscreen, ACopyKeepsWorkingAfterTheOriginalIsGone) {
+    auto* original = new canvas(6, 6);
+    canvas copy = *original;
+    delete original;
+    copy << move_to(2, 2) << line(3, 0);
+    picture want(6, 6);
+    want.fill(2, 2, 5, 2, 0xFFFFFF);
+    EXPECT_TRUE(same_picture(copy, want));
+}
+
+TEST(Offscreen, ReopeningGivesNewBlackPixelsAndLeavesCopiesTheOld) {
+    canvas c(10, 10);
+    c << color(0, 255, 0) << box(1, 1);
+    canvas old = c;
+    c.transparent(true);
+    EXPECT_TRUE(c.open(30, 20));
+    EXPECT_EQ(std::make_pair(c.x(), c.y()), std::make_pair(15, 10));
+    EXPECT_TRUE(same_picture(c, picture(30, 20)));
+    EXPECT_EQ(probe::colour(c), 0x00FF00);  // colour and switch stay
+    EXPECT_TRUE(probe::switch_on(c));
+    picture was(10, 10);
+    was.fill(5, 5, 6, 6, 0x00FF00);
+    EXPECT_TRUE(same_picture(old, was));
+    old << move_to(0, 0) << dot;  // the old pixels still take drawing
+    was.at(0, 0) = 0x00FF00;
+    EXPECT_TRUE(same_picture(old, was));
+}
+
+long resident_kib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A program that makes a canvas per frame must run for hours: 20,000 canvases
+// of 40 KB would hold 800 MB if the pixels were never given back.
+TEST(Offscreen, PixelsAreGivenBackWithTheLastCopy) {
+    const long before = resident_kib();
+    for (int i = 0; i < 20000; ++i) {
+        canvas c(100, 100);
+        canvas d = c;
+        c.open(100, 100);
+        d << dot;
+    }
+    EXPECT_LT(resident_kib() - before, 50 * 1024);
+}
+
+// ---- stamping ------------------------------------------------------------------
+
+struct blit_case {
+    const char* name;
+    int x1, y1, x2, y2, x3, y3;
+    int sx, sy, w, h, dx, dy;  // what arrives: w x h from (sx, sy) to (dx, dy); w = 0 for nothing
+};
+
+void PrintTo(const blit_case& c, std::ostream* os) { *os << c.name; }
+
+class Blit : public ::testing::TestWithParam<blit_case> {};
+
+// A 100 x 50 source onto a 200 x 120 target.
+TEST_P(Blit, CopiesTheClippedBlockAndMovesNoPen) {
+    const blit_case& b = GetParam();
+    canvas src = patterned(100, 50), dst(200, 120);
+    src << move_to(7, 8);
+    dst << move_to(9, 10);
+    dst.blitfrom(src, b.x1, b.y1, b.x2, b.y2, b.x3, b.y3);
+    picture want(200, 120);
+    copy_block(want, read(src), b.sx, b.sy, b.w, b.h, b.dx, b.dy, false);
+    EXPECT_TRUE(same_picture(dst, want));
+    EXPECT_EQ(std::make_pair(src.x(), src.y()), std::make_pair(7, 8));
+    EXPECT_EQ(std::make_pair(dst.x(), dst.y()), std::make_pair(9, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Blit,
+    ::testing::Values(
+        blit_case{"whole", -1, -1, -1, -1, 10, 20, 0, 0, 100, 50, 10, 20},
+        blit_case{"block_at_the_top_left", 0, 0, 10, 10, 5, 5, 0, 0, 10, 10, 5, 5},
+        blit_case{"cut_by_the_source", 90, 0, 20, 20, 0, 0, 90, 0, 10, 20, 0, 0},
+        blit_case{"cut_at_the_targets_right_edge", -1, -1, -1, -1, 150, 10, 0, 0, 50, 50, 150, 10},
+        blit_case{"cut_at_the_targets_bottom", -1, -1, -1, -1, 0, 100, 0, 0, 100, 20, 0, 100},
+        blit_case{"source_left_of_the_canvas_shifts", -5, 0, 20, 20, 0, 0, 0, 0, 15, 20, 5, 0},
+        blit_case{"negative_size_reaches_the_edge", 10, 0, -5, 20, 0, 0, 10, 0, 90, 20, 0, 0},
+        blit_case{"target_above_and_left", 0, 0, 20, 20, -5, -5, 5, 5, 15, 15, 0, 0},
+        blit_case{"target_x_minus_one_is_a_position", 0, 0, 20, 20, -1, 0, 1, 0, 19, 20, 0, 0},
+        blit_case{"far_target_does_not_wrap", 0, 0, 10, 10, 65546, 0, 0, 0, 0, 0, 0, 0},
+        blit_case{"far_target_row_does_not_wrap", 0, 0, 10, 10, 0, 65556, 0, 0, 0, 0, 0, 0},
+        blit_case{"size_past_16_bits_does_not_wrap", 0, 0, 65541, 10, 0, 0, 0, 0, 100, 10, 0, 0},
+        blit_case{"wholly_outside_the_source", 100, 0, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0},
+        blit_case{"zero_size", 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0},
+        blit_case{"int_extremes_cancel_to_nothing", INT_MIN, 0, INT_MAX, 10, 0, 0, 0, 0, 0, 0, 0, 0},
+        blit_case{"int_max_size", 0, 0, INT_MAX, INT_MAX, 0, 0, 0, 0, 100, 50, 0, 0},
+        blit_case{"int_min_target", 0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN, 0, 0, 0, 0, 0, 0},
+        blit_case{"int_max_target", 0, 0, 10, 10, INT_MAX, INT_MAX, 0, 0, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Blit, StampOntoTheScreen) {
+    skorn_test::open_window(200, 120);
+    gout << color(0, 0, 0) << move_to(0, 0) << box(199, 119) << move_to(33, 44);
+    canvas c = patterned(100, 50);
+    gout << stamp(c, 10, 20) << stamp(c, 0, 0, 10, 10, 150, 100);
+    picture want(200, 120);
+    copy_block(want, read(c), 0, 0, 100, 50, 10, 20, false);
+    copy_block(want, read(c), 0, 0, 10, 10, 150, 100, false);
+    EXPECT_TRUE(same_picture(gout, want));
+    EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(33, 44));
+}
+
+// The switch decides at every copy, whole canvas or block.
+TEST(Blit, TransparencyFollowsTheSourcesSwitchAtEveryCopy) {
+    canvas src = patterned(20, 10);
+    const picture s = read(src);
+    canvas dst(40, 30);
+    dst << color(9, 9, 9) << move_to(0, 0) << box(39, 29);
+    picture want(40, 30, 0x090909);
+
+    dst << stamp(src, 0, 0);  // never transparent: black is copied
+    copy_block(want, s, 0, 0, 20, 10, 0, 0, false);
+    src.transparent(true);
+    dst << stamp(src, 20, 0);  // whole and transparent: black left out
+    copy_block(want, s, 0, 0, 20, 10, 20, 0, true);
+    dst << stamp(src, 2, 1, 5, 5, 0, 12);  // a block strictly inside
+    copy_block(want, s, 2, 1, 5, 5, 0, 12, true);
+    src.transparent(false);
+    dst << stamp(src, 20, 12);  // switched off again: black is copied again
+    copy_block(want, s, 0, 0, 20, 10, 20, 12, false);
+    EXPECT_TRUE(same_picture(dst, want));
+}
+
+TEST(Blit, ACopyWithinOneCanvasMovesTheBlockAsItWas) {
+    for (bool transparent : {false, true}) {
+        canvas c = patterned(30, 20);
+        canvas alias = c;  // the same pixels under another canvas
+        const picture before = read(c);
+        picture want = before;
+        c.transparent(transparent);
+        alias.transparent(transparent);
+        c.blitfrom(c, 0, 0, 20, 15, 5, 3);
+        copy_block(want, before, 0, 0, 20, 15, 5, 3, transparent);
+        const picture mid = want;
+        c.blitfrom(alias, 5, 5, 20, 10, 0, 0);
+        copy_block(want, mid, 5, 5, 20, 10, 0, 0, transparent);
+        EXPECT_TRUE(same_picture(c, want)) << "transparent " << transparent;
+    }
+}
+
+// ---- BMP files -------------------------------------------------------------------
+
+std::string temp_name(const char* leaf) { return ::testing::TempDir() + "skorn_" + std::to_string(getpid()) + leaf; }
+
+picture load_bmp(const std::string& file) {
+    SDL_Surface* loaded = SDL_LoadBMP(file.c_str());
+    if (!loaded) return {};
+    SDL_PixelFormat fmt{};
+    fmt.BitsPerPixel = 32;
+    fmt.BytesPerPixel = 4;
+    fmt.Rmask = 0xFF0000, fmt.Gmask = 0xFF00, fmt.Bmask = 0xFF;
+    fmt.Rshift = 16, fmt.Gshift = 8;
+    SDL_Surface* s = SDL_ConvertSurface(loaded, &fmt, 0);
+    picture p = read(s);
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(loaded);
+    return p;
+}
+
+TEST(Save, WritesAPictureThatReadsBackTheSame) {
+    canvas c = patterned(100, 50);
+    const std::string file = temp_name("save.bmp");
+    const int pen_x = c.x();
+    ASSERT_TRUE(c.save(file));
+    EXPECT_EQ(c.x(), pen_x);
+    EXPECT_TRUE(same_picture(load_bmp(file), read(c)));
+    EXPECT_TRUE(c.save(file));  // overwrites
+    std::remove(file.c_str());
+}
+
+TEST(Save, TheScreenSavesWhatWasDrawnSoFar) {
+    skorn_test::open_window(64, 48);
+    gout << color(0, 0, 0) << move_to(0, 0) << box(63, 47) << color(255, 128, 1) << move_to(3, 4) << line(20, 9);
+    const std::string file = temp_name("screen.bmp");
+    ASSERT_TRUE(gout.save(file));
+    EXPECT_TRUE(same_picture(load_bmp(file), read(gout)));
+    std::remove(file.c_str());
+}
+
+TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {
+    canvas c(4, 4);
+    EXPECT_FALSE(c.save("/nonexistent-folder/x.bmp"));
+    EXPECT_FALSE(canvas().save(temp_name("none.bmp")));
+    const std::string file = temp_name("nul.bmp");
+    EXPECT_FALSE(c.save(file + std::string(1, '\0') + "tail"));
+    EXPECT_FALSE(std::ifstream(file).good());
+}
+
+// ---- canvases without pixels -------------------------------------------------------
+
+TEST(NoSurface, EveryOperationDoesNothing) {
+    canvas none;
+    canvas refused(-3, 7);
+    canvas real = patterned(8, 8);
+    const picture before = read(real);
+    for (canvas* c : {&none, &refused}) {
+        *c << color(255, 0, 0) << move_to(0, 0) << skorn::move(1, 1) << dot << line(3, 3) << line_to(0, 0)
+           << box(0, 0) << box_to(0, 0) << text("abc") << stamp(real, 0, 0);
+        c->draw_text("x\ny");
+        c->transparent(true);
+        EXPECT_EQ(std::make_pair(c->x(), c->y()), std::make_pair(0, 0));
+        EXPECT_FALSE(c->save(temp_name("none.bmp")));
+        real << stamp(*c, 0, 0);
+        real.blitfrom(*c, -1, -1, -1, -1, 0, 0);
+        c->refresh();
+    }
+    EXPECT_TRUE(same_picture(real, before));
+}
+
+// ---- surfaces with padded rows or that must be locked ------------------------------
+
+TEST(Surfaces, RowsPaddedPastTheWidthAndLockingAreHonoured) {
+    constexpr int w = 10, h = 20, pitch_words = 13;
+    std::vector<std::uint32_t> mem(pitch_words * h, 0xABCDEF);
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(mem.data(), w, h, 32, pitch_words * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(s, nullptr);
+    s->flags |= SDL_ASYNCBLIT;  // a software surface that SDL says must be locked
+    ASSERT_TRUE(SDL_MUSTLOCK(s));
+    {
+        canvas c;
+        probe::attach_to(c, s, false);
+        c << color(0, 0, 0) << move_to(0, 0) << box(9, 19) << color(255, 0, 0) << move_to(0, 3) << line(30, 0)
+          << move_to(9, 19) << dot << move_to(0, 16) << text("W");
+    }
+    EXPECT_EQ(s->locked, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = w; x < pitch_words; ++x) EXPECT_EQ(mem[y * pitch_words + x], 0xABCDEFu) << x << "," << y;
+    for (int x = 0; x < w; ++x) EXPECT_EQ(mem[3 * pitch_words + x], 0xFF0000u) << x;
+    EXPECT_EQ(mem[19 * pitch_words + 9], 0xFF0000u);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Shared by the tests: read a canvas's whole picture back and compare it with
+// an expected one, pixel for pixel. On a mismatch the actual picture is saved
+// as a BMP beside the test binary, under test-failures/.
+#ifndef SKORN_TEST_SUPPORT_HPP
+#define SKORN_TEST_SUPPORT_HPP
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics.hpp"
+
+namespace skorn_test {
+
+using skorn::canvas;
+
+// Reaches the protected parts of any canvas, for reading back what it holds.
+struct probe : canvas {
+    static SDL_Surface* surface(const canvas& c) { return (c.*(&probe::buf))->sdl; }
+    static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
+    static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
+    static void attach_to(canvas& c, SDL_Surface* s, bool owned) {
+        void (canvas::*attach_fn)(SDL_Surface*, bool) = &probe::attach;
+        (c.*attach_fn)(s, owned);
+    }
+};
+
+// A whole picture: every pixel, row after row, without any row padding.
+struct picture {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+
+    picture() = default;
+    picture(int w, int h, std::uint32_t fill = 0) : w(w), h(h), px(std::size_t(w) * h, fill) {}
+    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * w + x]; }
+    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
+    // Fills columns x0..x1 and rows y0..y1, both ends included.
+    void fill(int x0, int y0, int x1, int y1, std::uint32_t c) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) at(x, y) = c;
+    }
+    bool operator==(const picture& o) const { return w == o.w && h == o.h && px == o.px; }
+};
+
+inline picture read(SDL_Surface* s) {
+    if (!s) return {};
+    picture p(s->w, s->h);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) p.at(x, y) = row[x];
+    }
+    SDL_UnlockSurface(s);
+    return p;
+}
+
+inline picture read(const canvas& c) { return read(probe::surface(c)); }
+
+inline void save_failure(const picture& p, const std::string& name) {
+    if (p.w == 0) return;
+    SDL_Surface* s = SDL_CreateRGBSurface(0, p.w, p.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (!s) return;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] = p.at(x, y);
+    std::string safe;
+    for (char ch : name) safe += (isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+    std::string dir = "test-failures";
+    if (system(("mkdir -p " + dir).c_str()) == 0) SDL_SaveBMP(s, (dir + "/" + safe + ".bmp").c_str());
+    SDL_FreeSurface(s);
+}
+
+// Compares the whole surface, so that a write one pixel past a row's end,
+// which lands at the start of the next row, is caught too.
+inline ::testing::AssertionResult same_picture(const picture& actual, const picture& want) {
+    if (actual == want) return ::testing::AssertionSuccess();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "picture";
+    save_failure(actual, name);
+    auto r = ::testing::AssertionFailure();
+    if (actual.w != want.w || actual.h != want.h)
+        return r << "size " << actual.w << "x" << actual.h << ", expected " << want.w << "x" << want.h;
+    int shown = 0, differ = 0;
+    for (int y = 0; y < want.h; ++y)
+        for (int x = 0; x < want.w; ++x)
+            if (actual.at(x, y) != want.at(x, y)) {
+                ++differ;
+                if (shown++ < 8)
+                    r << "\n  (" << x << "," << y << ") is 0x" << std::hex << actual.at(x, y) << ", expected 0x"
+                      << want.at(x, y) << std::dec;
+            }
+    return r << "\n  " << differ << " pixels differ; actual saved under test-failures/" << name << ".bmp";
+}
+
+inline ::testing::AssertionResult same_picture(const canvas& c, const picture& want) {
+    return same_picture(read(c), want);
+}
+
+// Opens the window for a test and hides SDL's cursor, which the dummy video
+// driver would otherwise paint into the window's pixels.
+inline void open_window(int w, int h) {
+    ASSERT_TRUE(skorn::gout.open(w, h, false));
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+}  // namespace skorn_test
+
+#endif
