@@ -1,18 +1,32 @@
-// replay-check SCRIPT [NAME]: parses a replay script without running
-// anything, so the launcher can refuse a bad script before the program starts.
+// replay-check [--frames SPEC] [SCRIPT [NAME]]: checks a frame list and/or
+// parses a replay script without running anything, so the launcher can refuse
+// bad input before the program starts.  Status 64 for a bad frame list, 65 for
+// a bad script.
 #include "script.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: replay-check SCRIPT [NAME]\n");
+    int i = 1;
+    if (i + 1 < argc && !std::strcmp(argv[i], "--frames")) {
+        replay::FrameSpec frames;
+        std::string error;
+        if (!replay::parse_frames(argv[i + 1], frames, error)) {
+            std::fprintf(stderr, "replay: --frames: %s\n", error.c_str());
+            return 64;
+        }
+        i += 2;
+    }
+    if (i == argc) return 0;
+    if (argc - i > 2) {
+        std::fprintf(stderr, "usage: replay-check [--frames SPEC] [SCRIPT [NAME]]\n");
         return 64;
     }
-    std::string name = argc == 3 ? argv[2] : argv[1];
+    std::string name = argc - i == 2 ? argv[i + 1] : argv[i];
     std::string text, error;
-    if (!replay::read_file(argv[1], text)) {
+    if (!replay::read_file(argv[i], text)) {
         std::fprintf(stderr, "replay: cannot read the script %s\n", name.c_str());
         return 65;
     }

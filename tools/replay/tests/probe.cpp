@@ -9,7 +9,7 @@
 // --poll           read events with SDL_PollEvent + SDL_Delay instead of waiting
 //
 // Keys: Escape ends with status 0, "q" with status 7, "r" replaces the timer
-// with one of 50 ms.  Every event is drawn, then the frame is flipped.
+// with one of 50 ms, "s" stops it.  Every event is drawn, then the frame is flipped.
 #include <SDL.h>
 
 #include <cstdio>
@@ -51,9 +51,9 @@ int handle(const SDL_Event& ev, SDL_Surface* screen, SDL_TimerID& timer, bool ig
             SDL_FillRect(screen, nullptr, 0x010203u * (ev.key.keysym.sym & 0x3F));
             if (ev.key.keysym.sym == SDLK_ESCAPE) return 0;
             if (ev.key.keysym.sym == SDLK_q) return 7;
-            if (ev.key.keysym.sym == SDLK_r) {
+            if (ev.key.keysym.sym == SDLK_r || ev.key.keysym.sym == SDLK_s) {
                 SDL_RemoveTimer(timer);
-                timer = SDL_AddTimer(50, on_timer, nullptr);
+                timer = ev.key.keysym.sym == SDLK_r ? SDL_AddTimer(50, on_timer, nullptr) : nullptr;
             }
             break;
         }
