@@ -136,6 +136,9 @@ long resident_kib() {
 // A program that makes a canvas per frame must run for hours: 20,000 canvases
 // of 40 KB would hold 800 MB if the pixels were never given back.
 TEST(Offscreen, PixelsAreGivenBackWithTheLastCopy) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "freed memory sits in quarantine here; LeakSanitizer checks this build instead";
+#endif
     const long before = resident_kib();
     for (int i = 0; i < 20000; ++i) {
         canvas c(100, 100);
