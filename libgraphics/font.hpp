@@ -9,7 +9,7 @@
 //
 // Rows of the cell, for anyone drawing a glyph:
 //    0..3   accents over capitals and ascenders
-//    4      top of capitals, digits and ascenders (b d f h k l)
+//    4      top of capitals, digits and ascenders (b d f h k l; t starts on 5)
 //    6      top of lower-case letters; their accents go in rows 2..5
 //   12      baseline: the row the letters stand on, drawn at the pen's row
 //   13..15  descenders, the comma, ogonek and cedilla
@@ -27,7 +27,6 @@ constexpr int chardescent = 4;  // cell rows below the pen's row; 13 are above
 
 namespace font_source {
 
-constexpr int cap_top = 4;
 constexpr int x_top = 6;
 constexpr int baseline = 12;
 constexpr int lowest = 15;
