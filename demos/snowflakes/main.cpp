@@ -54,11 +54,11 @@ public:
     void megy(int X, int Y) {
         double v = z / 100.0;                  // 0 .. 2.54 pixels
         int n = static_cast<int>(v * 200) + 1;
-        x += (std::rand() % n) / 100.0 - v;    // sideways, -v .. +v
+        x = x + (std::rand() % n) / 100.0 - v;   // sideways, -v .. +v
         while (x < 0) x += X;
         while (x >= X) x -= X;
         int m = static_cast<int>(v * 100) + 1;
-        y += (std::rand() % m) / 100.0 + 1;    // down, 1 .. 1 + v
+        y = y + (std::rand() % m) / 100.0 + 1;   // down, 1 .. 1 + v
         while (y >= Y) y -= Y;
         // A flake thrown above the window falls back into view by itself.
     }
