@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ inline void save_failure(const picture& p, const std::string& name) {
     SDL_FreeSurface(s);
 }
 
+inline std::string hex(std::uint32_t v) {
+    char s[16];
+    std::snprintf(s, sizeof s, "0x%08X", v);
+    return s;
+}
+
 // Compares the whole surface, so that a write one pixel past a row's end,
 // which lands at the start of the next row, is caught too.
 inline ::testing::AssertionResult same_picture(const picture& actual, const picture& want) {
@@ -88,9 +95,8 @@ inline ::testing::AssertionResult same_picture(const picture& actual, const pict
         for (int x = 0; x < want.w; ++x)
             if (actual.at(x, y) != want.at(x, y)) {
                 ++differ;
-                if (shown++ < 8)
-                    r << "\n  (" << x << "," << y << ") is 0x" << std::hex << actual.at(x, y) << ", expected 0x"
-                      << want.at(x, y) << std::dec;
+                if (shown++ < 8) r << "\n  (" << x << "," << y << ") is " << hex(actual.at(x, y)) << ", expected "
+                                   << hex(want.at(x, y));
             }
     return r << "\n  " << differ << " pixels differ; actual saved under test-failures/" << name << ".bmp";
 }
