@@ -247,6 +247,16 @@ bool Parser::line(int number_, const std::string& raw) {
     std::size_t start = 0;
     while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
     if (start == text.size() || text[start] == '#') return true;
+    // A comment may follow an event after " # "; a "#" with no blank after
+    // it is the character, so "key #" types one.
+    for (std::size_t i = start + 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '#' && std::isspace(static_cast<unsigned char>(text[i - 1])) &&
+            std::isspace(static_cast<unsigned char>(text[i + 1]))) {
+            text.resize(i);
+            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+            break;
+        }
+    }
 
     std::vector<std::string> w;
     {

@@ -3,7 +3,7 @@
 
 cat >keys.txt <<'SCRIPT'
 # keys by name and by character
-key space
+key space   # a comment after an event
 key A
 key ő
 key U+00e9
@@ -12,6 +12,7 @@ key 1
 release lshift
 key f12
 type a!
+key #
 SCRIPT
 out=$("$REPLAY" --frames none keys.txt -- "$PROBE" --timer 0)
 expect_eq "keys" "keydown sym=32 unicode=32 mod=0
@@ -32,6 +33,8 @@ keydown sym=97 unicode=97 mod=0
 keyup sym=97 unicode=0 mod=0
 keydown sym=49 unicode=33 mod=1
 keyup sym=49 unicode=0 mod=1
+keydown sym=51 unicode=35 mod=1
+keyup sym=51 unicode=0 mod=1
 quit" "$out"
 
 # Button lines without coordinates use the last pointer position; a button
