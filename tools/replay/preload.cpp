@@ -16,11 +16,13 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,16 +59,40 @@ F next_symbol(const char* name) {
     ([]() { static auto f = next_symbol<decltype(&name)>(#name); return f; }())
 
 // True when SDL itself made the call: SDL's timer thread sleeps with
-// SDL_Delay and SDL_SetVideoMode may flip, and such calls must reach the real
-// functions rather than move the virtual clock or count as frames.
+// SDL_Delay, SDL_SetEventFilter drains the queue with SDL_PollEvent, and
+// SDL_SetVideoMode may flip.  Such calls must reach the real functions rather
+// than play the script, move the virtual clock or count as frames.
+struct Range {
+    std::uintptr_t begin = 0, end = 0;
+};
+
+int find_segments(dl_phdr_info* info, std::size_t, void* data) {
+    auto* r = static_cast<Range*>(data);
+    if (info->dlpi_addr != r->begin) return 0;
+    std::uintptr_t lo = UINTPTR_MAX, hi = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD) continue;
+        lo = std::min<std::uintptr_t>(lo, info->dlpi_addr + ph.p_vaddr);
+        hi = std::max<std::uintptr_t>(hi, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+    }
+    r->begin = lo;
+    r->end = hi;
+    return 1;
+}
+
 bool from_sdl(void* caller) {
-    static void* sdl_base = [] {
+    static const Range sdl = [] {
+        Range r;
         Dl_info info;
         void* f = dlsym(RTLD_NEXT, "SDL_Init");
-        return f && dladdr(f, &info) ? info.dli_fbase : nullptr;
+        if (!f || !dladdr(f, &info)) return r;
+        r.begin = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+        if (!dl_iterate_phdr(find_segments, &r)) r = Range();
+        return r;
     }();
-    Dl_info info;
-    return sdl_base && dladdr(caller, &info) && info.dli_fbase == sdl_base;
+    auto a = reinterpret_cast<std::uintptr_t>(caller);
+    return a >= sdl.begin && a < sdl.end;
 }
 
 #define PASS_SDL_CALLS(name, ...) \
@@ -484,6 +510,7 @@ bool end_of_script() {
 extern "C" {
 
 int SDL_WaitEvent(SDL_Event* event) {
+    PASS_SDL_CALLS(SDL_WaitEvent, event);
     State& s = use();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     while (true) {
@@ -498,6 +525,7 @@ int SDL_WaitEvent(SDL_Event* event) {
 // A polling program sees the script one line per poll; `wait` lines are
 // where it gets an empty poll, i.e. where it draws its frames.
 int SDL_PollEvent(SDL_Event* event) {
+    PASS_SDL_CALLS(SDL_PollEvent, event);
     State& s = use();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     while (true) {
@@ -511,7 +539,10 @@ int SDL_PollEvent(SDL_Event* event) {
     }
 }
 
-Uint32 SDL_GetTicks(void) { return st().now.load(); }
+Uint32 SDL_GetTicks(void) {
+    if (from_sdl(__builtin_return_address(0))) return REAL(SDL_GetTicks)();
+    return st().now.load();
+}
 
 // No real time passes: a delay only moves the clock.
 void SDL_Delay(Uint32 ms) {

@@ -72,6 +72,18 @@ keyup sym=97 unicode=0 mod=0
 quit
 keydown sym=27 unicode=27 mod=0" "$out"
 
+# Scripted input passes the program's event filter and SDL_EventState like
+# SDL's own; setting a filter (SDL drains its queue then) loses no line.
+out=$("$REPLAY" --frames none --script-text "tick; key a; key b; move 1 1; key c" \
+      -- "$PROBE" --filter)
+expect_eq "event filter" "user code=30 now=30
+keydown sym=97 unicode=97 mod=0
+keyup sym=97 unicode=0 mod=0
+keyup sym=98 unicode=0 mod=0
+keydown sym=99 unicode=99 mod=0
+keyup sym=99 unicode=0 mod=0
+quit" "$out"
+
 # The same script from standard input.
 out=$(printf 'key x\nkey escape\n' | "$REPLAY" --frames none - -- "$PROBE" --timer 0)
 expect_eq "script from stdin" "keydown sym=120 unicode=120 mod=0

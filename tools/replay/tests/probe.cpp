@@ -7,6 +7,7 @@
 // --slow-after N   after N ticks the callback returns twice the period
 // --ignore-quit    keep running after SDL_QUIT (to see the tool give up)
 // --poll           read events with SDL_PollEvent + SDL_Delay instead of waiting
+// --filter         an event filter drops presses of "b"; motion is ignored
 //
 // Keys: Escape ends with status 0, "q" with status 7, "r" replaces the timer
 // with one of 50 ms, "s" stops it.  Every event is drawn, then the frame is flipped.
@@ -31,6 +32,10 @@ Uint32 on_timer(Uint32 interval, void*) {
     ++ticks_seen;
     if (slow_after > 0 && ticks_seen == slow_after) return interval * 2;
     return interval;
+}
+
+int drop_b_presses(const SDL_Event* ev) {
+    return !(ev->type == SDL_KEYDOWN && ev->key.keysym.sym == SDLK_b);
 }
 
 void put(SDL_Surface* s, int x, int y, Uint32 color) {
@@ -86,12 +91,13 @@ int handle(const SDL_Event& ev, SDL_Surface* screen, SDL_TimerID& timer, bool ig
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool ignore_quit = false, poll = false;
+    bool ignore_quit = false, poll = false, filter = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--timer") && i + 1 < argc) period = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--slow-after") && i + 1 < argc) slow_after = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--ignore-quit")) ignore_quit = true;
         else if (!std::strcmp(argv[i], "--poll")) poll = true;
+        else if (!std::strcmp(argv[i], "--filter")) filter = true;
         else {
             std::fprintf(stderr, "replay-probe: unknown argument %s\n", argv[i]);
             return 2;
@@ -110,6 +116,10 @@ int main(int argc, char** argv) {
     }
     SDL_FillRect(screen, nullptr, 0x202020);
     SDL_Flip(screen);
+    if (filter) {
+        SDL_SetEventFilter(drop_b_presses);
+        SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    }
     SDL_TimerID timer = period ? SDL_AddTimer(period, on_timer, nullptr) : nullptr;
 
     int status = -1;
