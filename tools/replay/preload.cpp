@@ -385,7 +385,7 @@ Timer* add_timer(Uint32 interval) {
 void remove_timer(Timer* t, const char* why) {
     t->active = false;
     if (st().legacy_timer == t) st().legacy_timer = nullptr;
-    logf("timer remove #%d%s", t->id, why);
+    logf("timer remove #%d period=%u%s", t->id, static_cast<unsigned>(t->interval), why);
 }
 
 void fire(Timer* t) {

@@ -41,7 +41,7 @@ t=30 frame 2 saved
 t=60 frame 3
 t=60 line 2: key escape
 t=60 frame 4
-t=60 timer remove #1
+t=60 timer remove #1 period=30
 t=60 end: script played to the end
 end: exit status 0" "$(cat log.txt)"
 

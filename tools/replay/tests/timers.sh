@@ -22,7 +22,7 @@ expect_eq "timer replaced" "user code=30 now=30 user code=80 now=80 user code=13
 # Without a timer a tick only moves the clock: by the last period known, or
 # 10 ms when the program never had a timer.
 "$REPLAY" --frames none --log log.txt --script-text "tick; key s; tick 2" -- "$PROBE" >/dev/null
-expect_eq "ticks after the timer stopped" "t=30 timer remove #1
+expect_eq "ticks after the timer stopped" "t=30 timer remove #1 period=30
 t=30 line 3: tick 2
 t=60 tick with no timer running: clock moved 30 ms
 t=90 tick with no timer running: clock moved 30 ms" "$(grep -A9 remove log.txt | grep -E 'tick|timer')"
@@ -31,6 +31,6 @@ expect_eq "ticks before any timer" "t=0 line 1: tick
 t=10 tick with no timer running: clock moved 10 ms
 t=10 timer add #1 period=50
 t=10 line 3: tick
-t=60 timer remove #1" "$(grep -E 'tick|timer' log.txt)"
+t=60 timer remove #1 period=50" "$(grep -E 'tick|timer' log.txt)"
 
 finish
