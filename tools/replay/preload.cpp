@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +123,7 @@ struct State {
 
     std::recursive_mutex mutex;
     std::atomic<Uint32> now{0};
+    std::thread::id main_thread = std::this_thread::get_id();
 
     // script position
     std::size_t pc = 0;
@@ -544,10 +546,12 @@ Uint32 SDL_GetTicks(void) {
     return st().now.load();
 }
 
-// No real time passes: a delay only moves the clock.
+// No real time passes: a delay only moves the clock.  Only the main thread's
+// delays do, so that the program's other threads cannot make a run differ.
 void SDL_Delay(Uint32 ms) {
     PASS_SDL_CALLS(SDL_Delay, ms);
     State& s = use();
+    if (std::this_thread::get_id() != s.main_thread) return REAL(SDL_Delay)(ms);
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.now += ms;
 }
