@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -110,9 +111,11 @@ inline const std::vector<bool>& label_mask(int w, int h, int x, int y, const std
     if (it != cache.end()) return it->second;
     skorn::canvas c(w, h);
     c << skorn::color(255, 255, 255) << skorn::move_to(x, y) << skorn::text(first) << skorn::text(second);
-    const std::string file = std::string(DEMO_TEST_WORK) + "/label.bmp";
+    // Named for this process: tests of one checker may run side by side.
+    const std::string file = std::string(DEMO_TEST_WORK) + "/label-" + std::to_string(getpid()) + ".bmp";
     c.save(file);
     picture p = load_bmp(file);
+    std::remove(file.c_str());
     std::vector<bool> mask(p.px.size());
     for (std::size_t i = 0; i < p.px.size(); ++i) mask[i] = p.px[i] == 0xFFFFFF;
     return cache.emplace(key, std::move(mask)).first->second;

@@ -169,6 +169,8 @@ struct whirl_case {
     int dx, dy;      // the direction the flake must go
 };
 
+void PrintTo(const whirl_case& c, std::ostream* os) { *os << c.name; }
+
 class SnowflakesWhirl : public ::testing::TestWithParam<whirl_case> {};
 
 TEST_P(SnowflakesWhirl, TurnsTheFlakeAroundThePointer) {
@@ -203,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SnowflakesWhirl,
                                            whirl_case{"MiddleDoesNothing", "middle", 224, 254, 0, 0},
                                            whirl_case{"WheelDoesNothing", "4", 224, 254, 0, 0}),
                          [](const ::testing::TestParamInfo<whirl_case>& i) { return std::string(i.param.name); });
+
+TEST(Snowflakes, WhirlAngleIsSinglePrecision) {
+    // Every draw 222: the flakes sit at (222, 222) with nearness 222 and no
+    // sideways drift. Pressed one pixel to their right, the whirl throws them
+    // straight down, about 92 pixels; only the rounding of the angle nudges
+    // them sideways. The single-precision angle is a hair past pi, which puts
+    // them a hundred-thousandth of a pixel left of column 222.
+    run_result r = run(SNOWFLAKES_BIN, "down left 223 222; tick", "222");
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.frames.size(), 1u);
+    EXPECT_EQ(only_pixel(r.frames[0], 0xDEDEDE), std::make_pair(221, 316));
+}
 
 TEST(Snowflakes, ButtonWhirlsFromPressToRelease) {
     // Pressed right of the flake, moved on (still held), then released.
@@ -273,6 +287,8 @@ struct end_case {
     const char* script;
     std::size_t frames;
 };
+
+void PrintTo(const end_case& c, std::ostream* os) { *os << c.name; }
 
 class SnowflakesEnd : public ::testing::TestWithParam<end_case> {};
 

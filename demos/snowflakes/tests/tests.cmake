@@ -1,11 +1,13 @@
 # Scripted runs of the demo programs through tools/replay: the fixture
 # library and the helpers here serve the snowflakes and particles tests, and
 # whichever folder comes first includes this file.
-include_guard(GLOBAL)
-set(DEMO_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+# Imported targets belong to the folder that finds them: found in each.
 find_package(GTest REQUIRED)
 find_package(SDL REQUIRED)
 include(GoogleTest)
+
+include_guard(GLOBAL)
+set(DEMO_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 # rand() from a list, preloaded into a program under test.
 add_library(demo-fixed-rand SHARED ${CMAKE_CURRENT_LIST_DIR}/fixed_rand.cpp)
