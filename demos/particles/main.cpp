@@ -27,19 +27,6 @@ struct particle {
     unsigned char r, g, b;
 };
 
-// A new point at a random place with a random colour. The draws come in this
-// order, blue before red.
-static particle new_particle() {
-    particle p;
-    p.x = std::rand() % 800;
-    p.y = std::rand() % 400;
-    p.z = std::rand() % 255;
-    p.b = static_cast<unsigned char>(std::rand() % 255);
-    p.g = static_cast<unsigned char>(std::rand() % 255);
-    p.r = static_cast<unsigned char>(std::rand() % 255);
-    return p;
-}
-
 // Moves p, element i of the list, one unit towards the next element (the last
 // one towards the first). Only p changes.
 void chase(particle& p, const std::vector<particle>& list, std::size_t i) {
@@ -59,7 +46,21 @@ int main() {
     gout.open(800, 400, false);
     gin.timer(20);   // a tick every 20 ms
     std::vector<particle> list;
-    for (int i = 0; i < 100; i++) list.push_back(new_particle());
+    // Appends n points at random places with random colours. The draws come
+    // in this order, blue before red.
+    auto add = [&list](int n) {
+        for (int i = 0; i < n; i++) {
+            particle p;
+            p.x = std::rand() % 800;
+            p.y = std::rand() % 400;
+            p.z = std::rand() % 255;
+            p.b = static_cast<unsigned char>(std::rand() % 255);
+            p.g = static_cast<unsigned char>(std::rand() % 255);
+            p.r = static_cast<unsigned char>(std::rand() % 255);
+            list.push_back(p);
+        }
+    };
+    add(100);
 
     int mx = 0, my = 0;   // last mouse position; (0, 0) until the mouse reports one
     bool quit = false;
@@ -98,8 +99,7 @@ int main() {
             ss << list.size() << " " << mx << " " << my;
             gout << text(ss.str()) << refresh;
         }
-        if (ev.keycode == key_space)
-            for (int i = 0; i < 100; i++) list.push_back(new_particle());
+        if (ev.keycode == key_space) add(100);
         if (ev.keycode == key_escape) quit = true;
     }
     return 0;

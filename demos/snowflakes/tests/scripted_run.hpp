@@ -77,8 +77,13 @@ inline run_result run(const std::string& program, const std::string& script,
         f << '\n';
     }
     std::string cmd;
-    if (!fixed_rand.empty())
-        cmd += "FIXED_RAND='" + fixed_rand + "' LD_PRELOAD='" + DEMO_FIXED_RAND + "' ";
+    if (!fixed_rand.empty()) {
+        // The preload reaches the launcher's helpers too; in a sanitizer
+        // build they would refuse to start with a library ahead of ASan's.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        cmd += "FIXED_RAND='" + fixed_rand + "' LD_PRELOAD='" + DEMO_FIXED_RAND + "' ASAN_OPTIONS='" +
+               (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0' ";
+    }
     cmd += std::string("'") + DEMO_REPLAY + "' --frames all --timeout 120 --out '" + dir + "/frames' --log '" +
            dir + "/log' '" + dir + "/script' -- '" + program + "' > '" + dir + "/output' 2>&1";
     run_result r;
