@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "font.hpp"
 #include "keytbl.hpp"
@@ -385,7 +386,7 @@ Uint32 timer_event(Uint32 interval, void*) {
 
 // The key code of one key event: a special key's own code, else the character
 // typed in Windows-1250 (its Unicode value outside that code page), else 0.
-int mkkeycode(SDLKey sym, unsigned short unicode) {
+int mkkeycode(int sym, unsigned short unicode) {
     if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
     if (unicode == 0) return 0;
     if (const int mycode = findkey(charcode_tbl, charcode_end, unicode)) return mycode;
@@ -413,7 +414,12 @@ grinput& grinput::wait_event(event& ev) {
         switch (se.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                const int code = mkkeycode(se.key.keysym.sym, se.key.keysym.unicode);
+                // A pushed event may carry any number as its key, even one
+                // SDLKey cannot hold, so it is read as a plain number.
+                int sym;
+                static_assert(sizeof sym == sizeof se.key.keysym.sym, "SDLKey is an int's size");
+                std::memcpy(&sym, &se.key.keysym.sym, sizeof sym);
+                const int code = mkkeycode(sym, se.key.keysym.unicode);
                 ev.type = ev_key;
                 ev.keycode = se.type == SDL_KEYUP ? -code : code;
                 got = code != 0;

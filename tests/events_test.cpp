@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "events.hpp"
@@ -48,6 +49,15 @@ TEST_P(Translation, EachSdlEventBecomesOneRecordOrNone) {
 }
 
 event key(int code) { return {code, 0, 0, 0, 0, ev_key}; }
+
+// A key whose symbol is no SDLKey at all, as a program may push one; SDLKey
+// cannot even hold it, so it is written as the bare number.
+SDL_Event foreign_key_event(Uint8 type, Uint32 sym, Uint16 unicode) {
+    SDL_Event e = key_event(type, SDLK_UNKNOWN, unicode);
+    static_assert(sizeof e.key.keysym.sym == sizeof sym);
+    std::memcpy(&e.key.keysym.sym, &sym, sizeof sym);
+    return e;
+}
 event mouse(int x, int y, int button) { return {0, x, y, button, 0, ev_mouse}; }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         event_case{"special_key_wins_over_its_character", key_event(SDL_KEYDOWN, SDLK_DELETE, 127),
                    key(key_delete)},
         event_case{"unknown_key_without_character", key_event(SDL_KEYDOWN, SDLK_PAUSE, 0), marker},
-        event_case{"unknown_key_release", key_event(SDL_KEYUP, SDLK_PAUSE, 0), marker}),
+        event_case{"unknown_key_release", key_event(SDL_KEYUP, SDLK_PAUSE, 0), marker},
+        event_case{"symbol_past_sdls_keys_gives_its_character", foreign_key_event(SDL_KEYDOWN, 32639, 'q'), key('q')},
+        event_case{"symbol_past_sdls_keys_without_a_character", foreign_key_event(SDL_KEYUP, 0xFFFFFFFFu, 0),
+                   marker}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
