@@ -324,7 +324,17 @@ void key_event(const replay::Step& step, bool down) {
     post(ev);
 }
 
+// SDL 1.2 keeps reported pointer positions inside the window, so a script's
+// position beyond it arrives at the nearest edge, as a real pointer would.
+void keep_inside_window(int& x, int& y) {
+    if (SDL_Surface* screen = REAL(SDL_GetVideoSurface)()) {
+        x = std::max(0, std::min(x, screen->w - 1));
+        y = std::max(0, std::min(y, screen->h - 1));
+    }
+}
+
 void motion_to(int x, int y) {
+    keep_inside_window(x, y);
     State& s = st();
     SDL_Event ev;
     std::memset(&ev, 0, sizeof ev);
@@ -345,10 +355,12 @@ void button_event(const replay::Step& step, bool down) {
     State& s = st();
     if (step.has_xy) {
         // A position on a button line moves the pointer without a motion event.
-        s.rel_x += step.x - s.mouse_x;
-        s.rel_y += step.y - s.mouse_y;
-        s.mouse_x = step.x;
-        s.mouse_y = step.y;
+        int x = step.x, y = step.y;
+        keep_inside_window(x, y);
+        s.rel_x += x - s.mouse_x;
+        s.rel_y += y - s.mouse_y;
+        s.mouse_x = x;
+        s.mouse_y = y;
     }
     Uint8 mask = static_cast<Uint8>(SDL_BUTTON(step.button));
     s.buttons = down ? (s.buttons | mask) : (s.buttons & ~mask);
