@@ -18,6 +18,7 @@ namespace skorn {
 // ---------------------------------------------------------------------------
 
 detail::surface_ref::~surface_ref() {
+    if (locked && sdl) SDL_UnlockSurface(sdl);
     if (owned && sdl) SDL_FreeSurface(sdl);
 }
 
@@ -40,31 +41,41 @@ bool size_fits(long long w, long long h) {
     return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
 }
 
-// Direct access to a surface's pixels for one drawing operation, locking the
-// surface for as long as the access lasts when SDL asks for that.
-class pixel_access {
-public:
-    explicit pixel_access(const detail::surface_ref& s) : s_(s) {
-        if (s.first) {
-            first_ = s.first;
-        } else if (s.sdl && s.w > 0 && SDL_LockSurface(s.sdl) == 0) {
-            locked_ = true;
-            first_ = static_cast<std::uint32_t*>(s.sdl->pixels);
-        }
+// Opens the pixels for direct stores: a surface that must be locked is
+// locked here and stays so; `first` stays null if SDL refuses.
+void hold(detail::surface_ref& r) {
+    r.first = nullptr;
+    if (!r.sdl) return;
+    if (SDL_MUSTLOCK(r.sdl)) {
+        if (SDL_LockSurface(r.sdl) != 0) return;
+        r.locked = true;
     }
-    ~pixel_access() {
-        if (locked_) SDL_UnlockSurface(s_.sdl);
-    }
-    pixel_access(const pixel_access&) = delete;
-    pixel_access& operator=(const pixel_access&) = delete;
+    r.first = static_cast<std::uint32_t*>(r.sdl->pixels);
+}
 
-    explicit operator bool() const { return first_ != nullptr; }
-    std::uint32_t& at(int x, int y) const { return first_[y * s_.stride + x]; }
+void let_go(detail::surface_ref& r) {
+    if (r.locked) SDL_UnlockSurface(r.sdl);
+    r.locked = false;
+    r.first = nullptr;
+}
+
+// A held lock is given back for the length of one SDL call on the surface
+// (SDL refuses to blit locked surfaces) and taken again after it, when the
+// pixels may have moved.
+class unlocked {
+public:
+    explicit unlocked(detail::surface_ref& r) : r_(r), relock_(r.locked) {
+        if (relock_) let_go(r_);
+    }
+    ~unlocked() {
+        if (relock_) hold(r_);
+    }
+    unlocked(const unlocked&) = delete;
+    unlocked& operator=(const unlocked&) = delete;
 
 private:
-    const detail::surface_ref& s_;
-    std::uint32_t* first_ = nullptr;
-    bool locked_ = false;
+    detail::surface_ref& r_;
+    bool relock_;
 };
 
 // A rectangle in full-width integers. Every rectangle handed to SDL is cut
@@ -141,7 +152,7 @@ void canvas::attach(SDL_Surface* s, bool owned) {
     r->w = s->w;
     r->h = s->h;
     r->stride = s->pitch / 4;
-    r->first = SDL_MUSTLOCK(s) ? nullptr : static_cast<std::uint32_t*>(s->pixels);
+    hold(*r);
     buf = std::move(r);
     pt_x = s->w / 2;
     pt_y = s->h / 2;
@@ -161,21 +172,18 @@ bool canvas::save(const string& file) const {
     if (!buf->sdl || file.find('\0') != string::npos) return false;
     SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
     if (!out) return false;
+    unlocked u(*buf);
     return SDL_SaveBMP_RW(buf->sdl, out, 1) == 0;
 }
 
 void canvas::transparent(bool on) { transp = on; }
 
-void canvas::locked_dot() {
-    pixel_access px(*buf);
-    if (px) px.at(pt_x, pt_y) = static_cast<std::uint32_t>(draw_clr);
-}
-
 // A walk with an error term that starts at 0, so the side shifts come late in
 // each run: line(5, 2) paints (0,0) (1,0) (2,0) (3,1) (4,1) (5,2).
 void canvas::line_by(long long x, long long y) {
-    pixel_access px(*buf);
-    if (!px) return;
+    const detail::surface_ref& s = *buf;
+    if (!s.first) return;
+    const auto at = [&s](int px, int py) -> std::uint32_t& { return s.first[py * s.stride + px]; };
     const long long xdir = x > 0 ? 1 : -1;
     const long long ydir = y > 0 ? 1 : -1;
     const long long ax = x < 0 ? -x : x;
@@ -187,7 +195,7 @@ void canvas::line_by(long long x, long long y) {
     const long long shifts = x_main ? ay : ax;
     const auto clr = static_cast<std::uint32_t>(draw_clr);
 
-    px.at(pt_x, pt_y) = clr;
+    at(pt_x, pt_y) = clr;
     long long len = 0;
     for (long long i = 0; i < steps; ++i) {
         long long nx = pt_x + step_x, ny = pt_y + step_y;
@@ -198,7 +206,7 @@ void canvas::line_by(long long x, long long y) {
             len -= steps;
         }
         if (!place_pen(nx, ny)) return;  // the edge ends the line
-        px.at(pt_x, pt_y) = clr;
+        at(pt_x, pt_y) = clr;
     }
 }
 
@@ -209,11 +217,12 @@ void canvas::box_to_corner(long long fx, long long fy) {
            (py > fy ? py - fy : fy - py) + 1};
     if (!a.clip_to(buf->w, buf->h)) return;
     SDL_Rect r = a.sdl();
+    unlocked u(*buf);
     SDL_FillRect(buf->sdl, &r, static_cast<Uint32>(draw_clr));
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
-    const detail::surface_ref& from = *c.buf;
+    detail::surface_ref& from = *c.buf;
     detail::surface_ref& to = *buf;
     if (!from.sdl || !to.sdl || from.w == 0 || to.w == 0) return;
 
@@ -227,6 +236,7 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     src.h = dst.h;
 
     SDL_Rect sr = src.sdl(), dr = dst.sdl();
+    unlocked uf(from), ut(to);
     if (from.sdl != to.sdl) {
         follow_switch(from.sdl, c.transp);
         SDL_UpperBlit(from.sdl, &sr, to.sdl, &dr);
@@ -289,8 +299,8 @@ void canvas::draw_text(const string& str) {
     const auto fits = [&] { return pt_y - ascent >= 0 && pt_y + chardescent < buf->h; };
     const int left = pt_x;
     if (!fits()) return;
-    pixel_access px(*buf);
-    if (!px) return;
+    const detail::surface_ref& s = *buf;
+    if (!s.first) return;
     const auto clr = static_cast<std::uint32_t>(draw_clr);
 
     for (unsigned char code : str) {
@@ -303,7 +313,7 @@ void canvas::draw_text(const string& str) {
             for (int row = 0; row < charheight; ++row) {
                 const int cover = static_cast<int>((face[row] >> (4 * col)) & 15u);
                 if (cover == 0) continue;  // nothing to blend
-                std::uint32_t& pix = px.at(pt_x, pt_y - ascent + row);
+                std::uint32_t& pix = s.first[(pt_y - ascent + row) * s.stride + pt_x];
                 if (cover == 15)
                     pix = (pix & 0xFF000000u) | (clr & 0x00FFFFFFu);
                 else
@@ -333,8 +343,8 @@ namespace {
 // The window's pixels go away when it is reopened or closed; copies of the
 // screen that still point at them must find nothing to draw on.
 void retire(detail::surface_ref& r) {
+    let_go(r);
     r.sdl = nullptr;
-    r.first = nullptr;
     r.w = r.h = 0;
 }
 }  // namespace
@@ -350,7 +360,9 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
 }
 
 void groutput::refresh() {
-    if (buf->sdl && buf->sdl == SDL_GetVideoSurface()) SDL_Flip(buf->sdl);
+    if (!buf->sdl || buf->sdl != SDL_GetVideoSurface()) return;
+    unlocked u(*buf);
+    SDL_Flip(buf->sdl);
 }
 
 groutput::~groutput() {

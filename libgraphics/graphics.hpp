@@ -53,14 +53,18 @@ namespace detail {
 // The pixels a canvas draws on, shared by every copy of that canvas. A canvas
 // without a surface points at an empty record (no pixels, size 0 x 0), so each
 // drawing operation needs no test of its own to stay harmless.
+// A surface that SDL wants locked for direct access stays locked while a
+// canvas holds it (SDL's own calls on it get it unlocked for their duration),
+// so a dot is one store with no call on its way.
 struct surface_ref {
     SDL_Surface* sdl = nullptr;   // the SDL surface, or null when none
-    std::uint32_t* first = nullptr; // pixel (0, 0); null when the pixels must
-                                  // be locked first or when there are none
+    std::uint32_t* first = nullptr; // pixel (0, 0); null when there are none
+                                  // or SDL refused to lock them
     std::ptrdiff_t stride = 0;    // 32-bit words from one row to the next
     int w = 0;                    // width in pixels, 0 when no surface
     int h = 0;                    // height in pixels, 0 when no surface
     bool owned = false;           // freed with the last canvas that shares it
+    bool locked = false;          // this record holds one lock of the surface
     ~surface_ref();
 };
 }  // namespace detail
@@ -116,7 +120,6 @@ protected:
     }
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
-    void locked_dot();                          // draw_dot for surfaces that must be locked
     void attach(SDL_Surface* s, bool owned);    // takes a surface; null leaves none
 
 private:
@@ -136,10 +139,7 @@ inline bool canvas::move_point(int x, int y) {
 // The pen is always inside, so the pixel is one store.
 inline void canvas::draw_dot() {
     const detail::surface_ref& s = *buf;
-    if (s.first)
-        s.first[pt_y * s.stride + pt_x] = static_cast<std::uint32_t>(draw_clr);
-    else
-        locked_dot();
+    if (s.first) s.first[pt_y * s.stride + pt_x] = static_cast<std::uint32_t>(draw_clr);
 }
 
 inline void canvas::draw_line(int x, int y) { line_by(x, y); }

@@ -1,0 +1,455 @@
+// bench.cpp - the library's drawing and events against the raw limit and a
+// peer library, each pair in one process on the same surfaces.
+//
+//   skorn_bench [benchmark options]   timed pairs (Google Benchmark); each
+//                                     pair reports lib_ns and peer_ns per
+//                                     operation and their ratio
+//   skorn_bench --count               each kernel once, marked for callgrind
+//                                     (see counts.py, which runs it)
+//   skorn_bench --tick-delay N        N ticks of a real 10 ms timer: the delay
+//                                     from a tick's firing to gin >> ev
+//   skorn_bench --refresh N           N refreshes of an 800 x 600 window
+//                                     (see refresh-check.sh, for X)
+//
+// Both sides of a pair run alternately within each iteration and each pass
+// is timed on its own, so both see the same load; the medians are compared.
+// Noise from other processes on the machine moves both sides alike.
+#include <SDL.h>
+#ifdef SKORN_BENCH_PEER
+#include <SDL_gfxPrimitives.h>
+#endif
+#ifdef SKORN_BENCH_CALLGRIND
+#include <valgrind/callgrind.h>
+#endif
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics.hpp"
+
+using namespace skorn;
+
+namespace {
+
+// Reaches a canvas's SDL surface, for the other side of each pair.
+struct probe : canvas {
+    static SDL_Surface* surface(const canvas& c) { return (c.*(&probe::buf))->sdl; }
+};
+
+SDL_Surface* screen() { return SDL_GetVideoSurface(); }
+
+std::uint32_t* pixel(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch) + x;
+}
+
+std::ptrdiff_t stride(SDL_Surface* s) { return s->pitch / 4; }
+
+// The window at the size a case needs; reopened only when it changes.
+void window(int w, int h) {
+    if (gout.width() != w || gout.height() != h) gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+}
+
+// One comparison: the library's kernel against the other side, each doing
+// `ops` operations per pass. `prepare` runs before each pass, untimed.
+struct pair_case {
+    std::string name;
+    std::string peer_name;
+    double ops;
+    std::function<void()> setup;
+    std::function<void()> lib;
+    std::function<void()> peer;
+    std::function<void()> prepare = [] {};
+};
+
+// ---------------------------------------------------------------------------
+// 1. Dots: the fire program's inner loop
+// ---------------------------------------------------------------------------
+
+int heat[130][100];
+
+void fill_heat() {
+    for (int x = 0; x < 130; ++x)
+        for (int y = 0; y < 100; ++y) heat[x][y] = (x * 7 + y * 13) % 255;
+}
+
+__attribute__((noinline)) void dots_lib() {
+    for (int x = 0; x < 130; ++x)
+        for (int y = 0; y < 100; ++y) {
+            int v = heat[x][y];
+            gout << move_to(x, y) << color(v, v / 5, 0) << dot;
+        }
+}
+
+__attribute__((noinline)) void dots_raw() {
+    SDL_Surface* s = screen();
+    std::uint32_t* const first = pixel(s, 0, 0);
+    const std::ptrdiff_t st = stride(s);
+    for (int x = 0; x < 130; ++x)
+        for (int y = 0; y < 100; ++y) {
+            int v = heat[x][y];
+            first[y * st + x] = static_cast<std::uint32_t>(((v & 255) << 16) | (((v / 5) & 255) << 8));
+        }
+}
+
+// ---------------------------------------------------------------------------
+// 2. Lines
+// ---------------------------------------------------------------------------
+
+struct slope {
+    const char* name;
+    int dx, dy;   // each line's vector
+    int sx, sy;   // how far apart the starts of successive lines are
+};
+constexpr slope slopes[] = {{"flat", 600, 150, 0, 2}, {"steep", 150, 500, 2, 0}, {"diagonal", 500, 500, 2, 0}};
+constexpr int lines_per_pass = 20;
+
+double line_pixels(const slope& s) { return lines_per_pass * (std::max(std::abs(s.dx), std::abs(s.dy)) + 1.0); }
+
+__attribute__((noinline)) void lines_lib(const slope& s) {
+    gout << color(200, 100, 50);
+    for (int k = 0; k < lines_per_pass; ++k) gout << move_to(50 + k * s.sx, 50 + k * s.sy) << line(s.dx, s.dy);
+}
+
+// The library's walk with nothing but the stores: the error term starts at 0
+// and the side shift comes late in each run, as in the library.
+__attribute__((noinline)) void lines_raw(const slope& s) {
+    SDL_Surface* sf = screen();
+    const std::ptrdiff_t st = stride(sf);
+    const std::uint32_t clr = 0xC86432;
+    const int ax = std::abs(s.dx), ay = std::abs(s.dy);
+    const bool x_main = ax >= ay;
+    const std::ptrdiff_t xstep = s.dx > 0 ? 1 : -1, ystep = s.dy > 0 ? st : -st;
+    const std::ptrdiff_t main_step = x_main ? xstep : ystep, side_step = x_main ? ystep : xstep;
+    const int steps = x_main ? ax : ay, shifts = x_main ? ay : ax;
+    for (int k = 0; k < lines_per_pass; ++k) {
+        std::uint32_t* p = pixel(sf, 50 + k * s.sx, 50 + k * s.sy);
+        *p = clr;
+        int len = 0;
+        for (int i = 0; i < steps; ++i) {
+            p += main_step;
+            len += shifts;
+            if (len >= steps) {
+                p += side_step;
+                len -= steps;
+            }
+            *p = clr;
+        }
+    }
+}
+
+#ifdef SKORN_BENCH_PEER
+__attribute__((noinline)) void lines_gfx(const slope& s) {
+    SDL_Surface* sf = screen();
+    for (int k = 0; k < lines_per_pass; ++k) {
+        const int x = 50 + k * s.sx, y = 50 + k * s.sy;
+        lineRGBA(sf, static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Sint16>(x + s.dx),
+                 static_cast<Sint16>(y + s.dy), 200, 100, 50, 255);
+    }
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// 3. Boxes
+// ---------------------------------------------------------------------------
+
+struct box_size {
+    const char* name;
+    int w, h;
+    int count;  // boxes per pass
+};
+constexpr box_size box_sizes[] = {{"4x4", 4, 4, 1000}, {"6x6", 6, 6, 1000}, {"800x600", 800, 600, 1}};
+
+// Successive boxes walk across the window, row by row, as drops do.
+void box_place(const box_size& b, int k, int& x, int& y) {
+    const int across = (800 - b.w) / 7 + 1;
+    x = (k % across) * 7;
+    y = (k / across * 5) % (600 - b.h + 1);
+}
+
+__attribute__((noinline)) void boxes_lib(const box_size& b) {
+    gout << color(128, 128, 128);
+    for (int k = 0; k < b.count; ++k) {
+        int x, y;
+        box_place(b, k, x, y);
+        gout << move_to(x, y) << box(b.w - 1, b.h - 1);
+    }
+}
+
+__attribute__((noinline)) void boxes_sdl(const box_size& b) {
+    SDL_Surface* s = screen();
+    for (int k = 0; k < b.count; ++k) {
+        int x, y;
+        box_place(b, k, x, y);
+        SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(b.w), static_cast<Uint16>(b.h)};
+        SDL_FillRect(s, &r, 0x808080);
+    }
+}
+
+// The same whole-window fill, black, in SDL's loop and in memset.
+__attribute__((noinline)) void fill_sdl_black() {
+    SDL_Rect r{0, 0, 800, 600};
+    SDL_FillRect(screen(), &r, 0);
+}
+
+__attribute__((noinline)) void fill_memset_black() {
+    SDL_Surface* s = screen();
+    for (int y = 0; y < 600; ++y) std::memset(pixel(s, 0, y), 0, 800 * 4);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Text
+// ---------------------------------------------------------------------------
+
+const std::string line40 = "Sphinx of black quartz, judge my vow 012";
+constexpr int text_lines = 10;
+
+__attribute__((noinline)) void text_lib() {
+    gout << color(255, 255, 255);
+    for (int k = 0; k < text_lines; ++k) gout << move_to(10, 20 + 20 * k) << text(line40);
+}
+
+#ifdef SKORN_BENCH_PEER
+// Its cells are 8 x 8 with y at the top; ours stand on the pen's row.
+__attribute__((noinline)) void text_gfx() {
+    SDL_Surface* s = screen();
+    for (int k = 0; k < text_lines; ++k)
+        stringRGBA(s, 10, static_cast<Sint16>(20 + 20 * k - 13), line40.c_str(), 255, 255, 255, 255);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// 5. Stamps
+// ---------------------------------------------------------------------------
+
+canvas* stamp100;
+canvas* stamp800;
+constexpr int small_stamps = 12;
+
+void make_stamps() {
+    if (stamp100) return;
+    stamp100 = new canvas(100, 100);
+    stamp800 = new canvas(800, 600);
+    *stamp100 << color(10, 200, 30) << move_to(0, 0) << box(99, 99);
+    *stamp800 << color(30, 10, 200) << move_to(0, 0) << box(799, 599);
+}
+
+__attribute__((noinline)) void stamps_lib(int size) {
+    if (size == 100) {
+        for (int k = 0; k < small_stamps; ++k) gout << stamp(*stamp100, 60 * k, 3 * k);
+    } else {
+        gout << stamp(*stamp800, 0, 0);
+    }
+}
+
+__attribute__((noinline)) void stamps_sdl(int size) {
+    SDL_Surface* d = screen();
+    if (size == 100) {
+        SDL_Surface* s = probe::surface(*stamp100);
+        for (int k = 0; k < small_stamps; ++k) {
+            SDL_Rect dr{static_cast<Sint16>(60 * k), static_cast<Sint16>(3 * k), 0, 0};
+            SDL_BlitSurface(s, nullptr, d, &dr);
+        }
+    } else {
+        SDL_Rect dr{0, 0, 0, 0};
+        SDL_BlitSurface(probe::surface(*stamp800), nullptr, d, &dr);
+    }
+}
+
+__attribute__((noinline)) void copy_memcpy() {
+    SDL_Surface* s = probe::surface(*stamp800);
+    SDL_Surface* d = screen();
+    for (int y = 0; y < 600; ++y) std::memcpy(pixel(d, 0, y), pixel(s, 0, y), 800 * 4);
+}
+
+// ---------------------------------------------------------------------------
+// 6. Events
+// ---------------------------------------------------------------------------
+
+constexpr int events_per_pass = 100;  // SDL's queue holds 127
+
+void push_ticks() {
+    for (int i = 0; i < events_per_pass; ++i) {
+        SDL_Event e{};
+        e.user.type = SDL_USEREVENT;
+        e.user.code = i + 1;
+        SDL_PushEvent(&e);
+    }
+}
+
+void push_keys() {
+    for (int i = 0; i < events_per_pass; ++i) {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_a;
+        e.key.keysym.unicode = 'a';
+        SDL_PushEvent(&e);
+    }
+}
+
+__attribute__((noinline)) void events_lib() {
+    event ev;
+    for (int i = 0; i < events_per_pass; ++i) gin >> ev;
+    benchmark::DoNotOptimize(ev);
+}
+
+__attribute__((noinline)) void events_sdl() {
+    SDL_Event e;
+    for (int i = 0; i < events_per_pass; ++i) SDL_WaitEvent(&e);
+    benchmark::DoNotOptimize(e);
+}
+
+// ---------------------------------------------------------------------------
+// The cases
+// ---------------------------------------------------------------------------
+
+std::vector<pair_case> cases() {
+    std::vector<pair_case> all;
+    const auto big = [] { window(800, 600); };
+    all.push_back({"dots/fire_grid", "raw", 130 * 100, [] { window(130, 100); fill_heat(); }, dots_lib, dots_raw});
+    for (const slope& s : slopes) {
+        all.push_back({std::string("lines/") + s.name, "raw", line_pixels(s), big, [&s] { lines_lib(s); },
+                       [&s] { lines_raw(s); }});
+#ifdef SKORN_BENCH_PEER
+        all.push_back({std::string("lines/") + s.name, "sdl_gfx", line_pixels(s), big, [&s] { lines_lib(s); },
+                       [&s] { lines_gfx(s); }});
+#endif
+    }
+    for (const box_size& b : box_sizes)
+        all.push_back({std::string("boxes/") + b.name, "SDL_FillRect", static_cast<double>(b.count), big,
+                       [&b] { boxes_lib(b); }, [&b] { boxes_sdl(b); }});
+    // Not the library: how far SDL's fill is from memset.
+    all.push_back({"gap/SDL_FillRect_800x600", "memset", 1, big, fill_sdl_black, fill_memset_black});
+#ifdef SKORN_BENCH_PEER
+    all.push_back({"text/40_chars", "sdl_gfx", 40.0 * text_lines, big, text_lib, text_gfx});
+#endif
+    const auto stamps = [] { window(800, 600); make_stamps(); };
+    all.push_back({"stamps/100x100", "SDL_BlitSurface", small_stamps, stamps, [] { stamps_lib(100); },
+                   [] { stamps_sdl(100); }});
+    all.push_back({"stamps/800x600", "SDL_BlitSurface", 1, stamps, [] { stamps_lib(800); }, [] { stamps_sdl(800); }});
+    all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(800); }, copy_memcpy});
+    all.push_back({"events/ticks", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_ticks});
+    all.push_back({"events/keys", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_keys});
+    return all;
+}
+
+using timer_clock = std::chrono::steady_clock;
+
+double timed(const std::function<void()>& f) {
+    const auto t0 = timer_clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(timer_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+void run_pair(benchmark::State& st, const pair_case& c) {
+    c.setup();
+    std::vector<double> lib_ns, peer_ns;
+    bool lib_first = true;
+    for (auto _ : st) {
+        // Alternating the order keeps whatever the first pass leaves in the
+        // caches from favouring one side.
+        for (int side = 0; side < 2; ++side) {
+            const bool lib = (side == 0) == lib_first;
+            c.prepare();
+            (lib ? lib_ns : peer_ns).push_back(timed(lib ? c.lib : c.peer));
+        }
+        lib_first = !lib_first;
+    }
+    const double l = median(lib_ns), p = median(peer_ns);
+    st.counters["lib_ns"] = l / c.ops;
+    st.counters["peer_ns"] = p / c.ops;
+    st.counters["ratio"] = p > 0 ? l / p : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The other modes
+// ---------------------------------------------------------------------------
+
+// Each kernel once to warm up, then once between callgrind's zero and dump
+// marks; the dump's name carries the case and its operation count.
+int count_mode() {
+#ifdef SKORN_BENCH_CALLGRIND
+    for (const pair_case& c : cases()) {
+        c.setup();
+        const std::pair<const char*, const std::function<void()>*> sides[] = {{"lib", &c.lib}, {"peer", &c.peer}};
+        for (const auto& side : sides) {
+            c.prepare();
+            (*side.second)();
+            c.prepare();
+            const std::string mark = c.name + "|" + c.peer_name + "|" + side.first + "|" + std::to_string(c.ops);
+            CALLGRIND_ZERO_STATS;
+            (*side.second)();
+            CALLGRIND_DUMP_STATS_AT(mark.c_str());
+        }
+    }
+    return 0;
+#else
+    std::fprintf(stderr, "skorn_bench: built without valgrind's callgrind.h\n");
+    return 1;
+#endif
+}
+
+// The delay from a real tick's firing (the time it carries) to gin >> ev
+// handing it over, in milliseconds of SDL_GetTicks.
+int tick_delay_mode(int ticks) {
+    gout.open(100, 100);
+    gin.timer(10);
+    std::vector<int> delays;
+    event ev;
+    while (static_cast<int>(delays.size()) < ticks && gin >> ev)
+        if (ev.type == ev_timer) delays.push_back(static_cast<int>(SDL_GetTicks()) - ev.time);
+    gin.timer(0);
+    if (delays.empty()) return 1;
+    double sum = 0;
+    for (int d : delays) sum += d;
+    std::printf("tick-delay: %zu ticks of a 10 ms timer; delay from firing to gin >> ev: mean %.2f ms, "
+                "median %d ms, max %d ms\n",
+                delays.size(), sum / static_cast<double>(delays.size()),
+                static_cast<int>(median(std::vector<double>(delays.begin(), delays.end()))),
+                *std::max_element(delays.begin(), delays.end()));
+    return 0;
+}
+
+// The time of one refresh of an 800 x 600 window on the current video driver.
+int refresh_mode(int n) {
+    if (!gout.open(800, 600)) return 1;
+    gout << color(90, 60, 30) << move_to(0, 0) << box(799, 599) << refresh;
+    char driver[32] = "?";
+    SDL_VideoDriverName(driver, sizeof driver);
+    std::vector<double> ns;
+    for (int i = 0; i < n; ++i) ns.push_back(timed([] { gout << refresh; }));
+    std::printf("refresh: driver %s, %d refreshes of 800 x 600: median %.1f us\n", driver, n, median(ns) / 1000);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--count") == 0) return count_mode();
+    if (argc >= 3 && std::strcmp(argv[1], "--tick-delay") == 0) return tick_delay_mode(std::atoi(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--refresh") == 0) return refresh_mode(std::atoi(argv[2]));
+
+    static const std::vector<pair_case> all = cases();
+    for (const pair_case& c : all)
+        benchmark::RegisterBenchmark((c.name + "/vs_" + c.peer_name).c_str(),
+                                     [&c](benchmark::State& st) { run_pair(st, c); });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
