@@ -145,7 +145,7 @@ TEST(Snowflakes, FramesMatchTheFlakesRulesPixelForPixel) {
 
 TEST(Snowflakes, DrawsOnlyOnTicksWithTheCountAndPointerInTheLabel) {
     run_result r = run(SNOWFLAKES_BIN,
-                       "tick; key space; tick; move 200 150; click left 210 160; key a; key space; key escape");
+                       "tick; key space; tick; move 200 150; click left 210 160; key a; key space; key escape; tick");
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.frames.size(), 2u);   // the Escape ends it before a third tick
     EXPECT_TRUE(shows_label(r.frames[0], label(1000, 0, 0)));
