@@ -1,0 +1,387 @@
+// Every drawing primitive on 0 x 0, 1 x 1 and 4 x 4 canvases, from every pen
+// position, with every vector or rectangle component from -10 to 10. Each
+// canvas's pixels lie inside a bigger buffer with guard pixels all round, and
+// after every call the WHOLE buffer is compared with a small model of what
+// the call may change, so a write one pixel past any edge shows.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+using namespace skorn;
+using skorn_test::probe;
+
+namespace {
+
+constexpr int lo = -10, hi = 10;
+constexpr int G = 3;  // guard pixels on each side
+constexpr std::uint32_t guard = 0xDEADBEEF;
+constexpr std::uint32_t ink = 0x00FF8040;
+
+// A canvas of w x h pixels whose surface sits in a buffer with G guard pixels
+// on every side; its rows are padded with guards too, so a write at x = w
+// lands in a guard and not in the next row. Size 0 is a canvas without
+// pixels. The surface is not the canvas's own, so it is freed here.
+class framed {
+public:
+    // Every pixel differs from the others and from `ink`; with `holes`, those
+    // where (x + y) % 3 == 0 are black, which a transparent copy leaves out.
+    framed(int w, int h, std::uint32_t tint, bool holes = false)
+        : w(w), h(h), stride_(w + 2 * G), mem_((h + 2 * G) * stride_, guard) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                at(x, y) = holes && (x + y) % 3 == 0 ? 0 : tint + static_cast<std::uint32_t>(y * 16 + x);
+        if (w > 0) {
+            s_ = SDL_CreateRGBSurfaceFrom(&mem_[G * stride_ + G], w, h, 32, stride_ * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+            probe::attach_to(c, s_, false);
+        }
+        c.set_color(ink >> 16, ink >> 8, ink);
+        start_ = mem_;
+    }
+    ~framed() {
+        c = canvas();
+        if (s_) SDL_FreeSurface(s_);
+    }
+    framed(const framed&) = delete;
+    framed& operator=(const framed&) = delete;
+
+    std::uint32_t& at(int x, int y) { return mem_[(y + G) * stride_ + x + G]; }
+    bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    void restore() { std::copy(start_.begin(), start_.end(), mem_.begin()); }
+    const std::vector<std::uint32_t>& now() const { return mem_; }
+    std::vector<std::uint32_t> before() const { return start_; }
+    // An index into the buffer, for a model of the whole buffer.
+    std::size_t index(int x, int y) const { return static_cast<std::size_t>((y + G) * stride_ + x + G); }
+
+    // The whole buffer against a model; on a mismatch, where (in canvas
+    // coordinates, guards outside 0..w-1 and 0..h-1) and what the call was.
+    ::testing::AssertionResult matches(const std::vector<std::uint32_t>& want, const std::string& call) const {
+        if (mem_ == want) return ::testing::AssertionSuccess();
+        auto r = ::testing::AssertionFailure() << call << " on " << w << "x" << h << ":";
+        for (std::size_t i = 0, shown = 0; i < mem_.size() && shown < 6; ++i)
+            if (mem_[i] != want[i]) {
+                ++shown;
+                r << "\n  (" << static_cast<int>(i % stride_) - G << "," << static_cast<int>(i / stride_) - G
+                  << ") is " << skorn_test::hex(mem_[i]) << ", expected " << skorn_test::hex(want[i]);
+            }
+        return r;
+    }
+
+    const int w, h;
+    canvas c;
+
+private:
+    int stride_;
+    std::vector<std::uint32_t> mem_, start_;
+    SDL_Surface* s_ = nullptr;
+};
+
+std::string at_pen(const char* what, int px, int py, long long a, long long b) {
+    return std::string(what) + "(" + std::to_string(a) + ", " + std::to_string(b) + ") from (" + std::to_string(px) +
+           ", " + std::to_string(py) + ")";
+}
+
+// Runs `body(px, py)` with the pen at every position of the canvas, or once
+// at (0, 0) on a canvas without pixels, the buffer restored each time.
+template <class F>
+void from_every_pen(framed& f, F body) {
+    for (int py = 0; py < std::max(f.h, 1); ++py)
+        for (int px = 0; px < std::max(f.w, 1); ++px) {
+            f.restore();
+            f.c << move_to(px, py);
+            body(px, py);
+        }
+}
+
+class Sweep : public ::testing::TestWithParam<int> {
+protected:
+    int failures = 0;
+    // Records one comparison; false once enough has gone wrong to stop.
+    bool check(::testing::AssertionResult r) {
+        if (!r) {
+            ADD_FAILURE() << r.message();
+            return ++failures < 10;
+        }
+        return true;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Sweep, ::testing::Values(0, 1, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "x" + std::to_string(info.param); });
+
+// A move lands exactly where it points if that is inside, else changes
+// nothing; no move draws.
+TEST_P(Sweep, Move) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    const auto want = f.before();
+    from_every_pen(f, [&](int px, int py) {
+        for (int dx = lo; dx <= hi; ++dx)
+            for (int dy = lo; dy <= hi; ++dy) {
+                for (bool absolute : {false, true}) {
+                    f.c << move_to(px, py);
+                    if (absolute)
+                        f.c << move_to(static_cast<unsigned>(px + dx), static_cast<unsigned>(py + dy));
+                    else
+                        f.c << skorn::move(dx, dy);
+                    const bool in = f.inside(px + dx, py + dy);
+                    const std::string call = at_pen(absolute ? "move_to+" : "move", px, py, dx, dy);
+                    if (!check(f.matches(want, call))) return;
+                    const int wx = in ? px + dx : (f.w ? px : 0), wy = in ? py + dy : (f.w ? py : 0);
+                    if (!check(::testing::AssertionResult(f.c.x() == wx && f.c.y() == wy)
+                               << call << ": pen at " << f.c.x() << "," << f.c.y()))
+                        return;
+                }
+            }
+        if (f.w) {
+            f.restore();
+            f.c << move_to(px, py) << dot;
+            auto with_dot = want;
+            with_dot[f.index(px, py)] = ink;
+            check(f.matches(with_dot, at_pen("dot", px, py, 0, 0)));
+        }
+    });
+}
+
+// A box fills exactly the pixels from the pen to its far corner when that
+// corner is inside, and nothing otherwise.
+TEST_P(Sweep, Box) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    from_every_pen(f, [&](int px, int py) {
+        for (int dx = lo; dx <= hi; ++dx)
+            for (int dy = lo; dy <= hi; ++dy)
+                for (bool absolute : {false, true}) {
+                    f.restore();
+                    f.c << move_to(px, py);
+                    if (absolute)
+                        f.c << box_to(static_cast<unsigned>(px + dx), static_cast<unsigned>(py + dy));
+                    else
+                        f.c << box(dx, dy);
+                    auto want = f.before();
+                    const bool in = f.inside(px + dx, py + dy);
+                    if (in)
+                        for (int y = std::min(py, py + dy); y <= std::max(py, py + dy); ++y)
+                            for (int x = std::min(px, px + dx); x <= std::max(px, px + dx); ++x)
+                                want[f.index(x, y)] = ink;
+                    const std::string call = at_pen(absolute ? "box_to+" : "box", px, py, dx, dy);
+                    if (!check(f.matches(want, call))) return;
+                    const int wx = in ? px + dx : (f.w ? px : 0), wy = in ? py + dy : (f.w ? py : 0);
+                    if (!check(::testing::AssertionResult(f.c.x() == wx && f.c.y() == wy)
+                               << call << ": pen at " << f.c.x() << "," << f.c.y()))
+                        return;
+                }
+    });
+}
+
+// The pixels of line(dx, dy) drawn where nothing stops it, in the order they
+// are painted: each step advances the main axis by one, so sorting by the
+// distance along it gives the order.
+std::vector<std::pair<int, int>> free_line(int dx, int dy) {
+    canvas big(2 * hi + 1, 2 * hi + 1);
+    big.set_color(255, 255, 255);
+    big << move_to(hi, hi) << line(dx, dy);
+    const skorn_test::picture p = skorn_test::read(big);
+    std::vector<std::pair<int, int>> pts;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.at(x, y)) pts.push_back({x - hi, y - hi});
+    const bool x_main = std::abs(dx) >= std::abs(dy);
+    std::sort(pts.begin(), pts.end(), [&](auto a, auto b) {
+        return x_main ? std::abs(a.first) < std::abs(b.first) : std::abs(a.second) < std::abs(b.second);
+    });
+    return pts;
+}
+
+// A cut line is the free line up to its first pixel outside, with the pen on
+// its last pixel inside.
+TEST_P(Sweep, Line) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    std::vector<std::pair<int, int>> free[2 * hi + 1][2 * hi + 1];
+    for (int dx = lo; dx <= hi; ++dx)
+        for (int dy = lo; dy <= hi; ++dy) free[dx - lo][dy - lo] = free_line(dx, dy);
+    from_every_pen(f, [&](int px, int py) {
+        for (int dx = lo; dx <= hi; ++dx)
+            for (int dy = lo; dy <= hi; ++dy)
+                for (bool absolute : {false, true}) {
+                    f.restore();
+                    f.c << move_to(px, py);
+                    if (absolute)
+                        f.c << line_to(static_cast<unsigned>(px + dx), static_cast<unsigned>(py + dy));
+                    else
+                        f.c << line(dx, dy);
+                    auto want = f.before();
+                    int ex = f.w ? px : 0, ey = f.w ? py : 0;
+                    for (auto [ox, oy] : free[dx - lo][dy - lo]) {
+                        if (!f.inside(px + ox, py + oy)) break;
+                        want[f.index(px + ox, py + oy)] = ink;
+                        ex = px + ox, ey = py + oy;
+                    }
+                    const std::string call = at_pen(absolute ? "line_to+" : "line", px, py, dx, dy);
+                    if (!check(f.matches(want, call))) return;
+                    if (!check(::testing::AssertionResult(f.c.x() == ex && f.c.y() == ey)
+                               << call << ": pen at " << f.c.x() << "," << f.c.y() << ", expected " << ex << ","
+                               << ey))
+                        return;
+                }
+    });
+}
+
+const char* const texts[] = {"A", "AB", "W\nW", "\n", "", "Aj\n\nq", "\xd5\xdb", "\t \x01"};
+
+// No cell fits on these canvases: text never draws and never moves the pen.
+TEST_P(Sweep, Text) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    const auto want = f.before();
+    from_every_pen(f, [&](int px, int py) {
+        for (const char* s : texts) {
+            f.c << move_to(px, py) << text(s);
+            if (!check(f.matches(want, at_pen("text", px, py, 0, 0) + " of \"" + s + "\""))) return;
+            if (!check(::testing::AssertionResult(f.c.x() == (f.w ? px : 0) && f.c.y() == (f.w ? py : 0))
+                       << "text moved the pen")) return;
+        }
+    });
+}
+
+// On a canvas where text fits in places: from every pen position, what text
+// changes is a part of what it draws where nothing stops it, all of it when
+// every cell fits, and nothing when the first line does not fit.
+TEST(SweepText, OnACanvasItFitsInDrawsOnlyWhatItWouldUncut) {
+    framed f(20, 40, 0x00102030);
+    for (const std::string s : texts) {
+        const int lines = static_cast<int>(std::count(s.begin(), s.end(), '\n')) + 1;
+        canvas free(64, 17 * lines + 20);
+        free.set_color(ink >> 16, ink >> 8, ink);
+        free << move_to(0, 13) << text(s);
+        const skorn_test::picture uncut = skorn_test::read(free);
+        const int moved_x = free.x(), moved_y = free.y() - 13;
+        int failures = 0;
+        from_every_pen(f, [&](int px, int py) {
+            if (failures >= 10) return;
+            f.c << text(s);
+            const bool first_fits = py >= 13 && py + 4 < f.h;
+            const bool all_fit = first_fits && px + f.c.twidth(s) < f.w && py + 17 * (lines - 1) + 4 < f.h;
+            auto want = f.before();
+            const auto& got = f.now();
+            for (int y = 0; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x) {
+                    const int ux = x - px, uy = y - py + 13;
+                    const bool drawn = ux >= 0 && uy >= 0 && ux < uncut.w && uy < uncut.h && uncut.at(ux, uy) == ink;
+                    if (drawn && (all_fit || (first_fits && got[f.index(x, y)] == ink))) want[f.index(x, y)] = ink;
+                }
+            const std::string call = at_pen("text", px, py, 0, 0) + " of \"" + s + "\"";
+            const auto r = f.matches(want, call);
+            if (!r) {
+                ADD_FAILURE() << r.message();
+                ++failures;
+            }
+            if (all_fit) {
+                EXPECT_EQ(std::make_pair(f.c.x(), f.c.y()), std::make_pair(px + moved_x, py + moved_y)) << call;
+            }
+            if (!first_fits) {
+                EXPECT_EQ(std::make_pair(f.c.x(), f.c.y()), std::make_pair(px, py)) << call;
+            }
+        });
+        if (failures) break;
+    }
+}
+
+// ---- blitfrom -------------------------------------------------------------------
+
+// Where target coordinate t reads from along one axis, or -1 for nowhere: the
+// block's start (x1, -1 being 0) lands on x3, it is x2 long (-1 the whole
+// source, another negative reaching the source's edge), and only source
+// pixels that exist are copied.
+int source_of(int t, int a1, int a2, int a3, int src_len) {
+    const long long s = a1 == -1 ? 0 : a1;
+    const long long len = a2 == -1 ? src_len : a2 < 0 ? 1LL << 40 : a2;
+    const long long c = t + s - a3;
+    return c >= s && c < s + len && c >= 0 && c < src_len ? static_cast<int>(c) : -1;
+}
+
+using triple = std::array<int, 3>;  // x1, x2, x3 or y1, y2, y3
+
+// For the axis not being swept: the whole source at 0, a block inside, one cut
+// on both sides, a negative size, and one cut at the target's far edge.
+const triple other_axis[] = {{-1, -1, 0}, {1, 2, 1}, {-2, 3, -1}, {2, -5, 0}, {0, 4, 3}};
+
+enum source_kind { another, itself, alias };
+
+struct blit_case {
+    int src, dst;
+    source_kind kind;
+};
+
+void PrintTo(const blit_case& b, std::ostream* os) { *os << b.src << "x" << b.src << "_to_" << b.dst << "x" << b.dst; }
+
+class BlitSweep : public ::testing::TestWithParam<blit_case> {};
+
+// Both axes are cut apart from each other, so every x1, x2, x3 from -10 to 10
+// is tried against each of a few y triples, and the other way round: 2 x
+// 9261 x 5 rectangles, opaque and transparent. The source lies in guards
+// too, so a read past its edges shows in the target.
+TEST_P(BlitSweep, CopiesExactlyTheClippedBlock) {
+    const blit_case& b = GetParam();
+    framed dst(b.dst, b.dst, 0x00300000, b.kind != another);
+    framed other(b.src, b.src, 0x00500000, true);
+    const framed* from_pixels = b.kind == another ? &other : &dst;
+    canvas shared = dst.c;
+    canvas& source = b.kind == another ? other.c : b.kind == itself ? dst.c : shared;
+    const std::vector<std::uint32_t> src_before = from_pixels->before();
+    const int sw = from_pixels->w, sh = from_pixels->h;
+    const int pen_x = dst.c.x(), pen_y = dst.c.y();
+
+    int failures = 0;
+    auto one = [&](const triple& xs, const triple& ys, bool transparent) {
+        dst.restore();
+        source.transparent(transparent);
+        dst.c.blitfrom(source, xs[0], ys[0], xs[1], ys[1], xs[2], ys[2]);
+        auto want = dst.before();
+        for (int ty = 0; ty < dst.h; ++ty)
+            for (int tx = 0; tx < dst.w; ++tx) {
+                const int sx = source_of(tx, xs[0], xs[1], xs[2], sw), sy = source_of(ty, ys[0], ys[1], ys[2], sh);
+                if (sx < 0 || sy < 0) continue;
+                const std::uint32_t p = src_before[from_pixels->index(sx, sy)];
+                if (!(transparent && p == 0)) want[dst.index(tx, ty)] = p;
+            }
+        auto r = dst.matches(want, "blitfrom(" + std::to_string(xs[0]) + ", " + std::to_string(ys[0]) + ", " +
+                                       std::to_string(xs[1]) + ", " + std::to_string(ys[1]) + ", " +
+                                       std::to_string(xs[2]) + ", " + std::to_string(ys[2]) + ")" +
+                                       (transparent ? " transparent" : ""));
+        if (!r) {
+            ADD_FAILURE() << r.message();
+            return ++failures < 10;
+        }
+        EXPECT_EQ(std::make_pair(dst.c.x(), dst.c.y()), std::make_pair(pen_x, pen_y));
+        return true;
+    };
+    for (const triple& fixed : other_axis)
+        for (int a1 = lo; a1 <= hi; ++a1)
+            for (int a2 = lo; a2 <= hi; ++a2)
+                for (int a3 = lo; a3 <= hi; ++a3)
+                    for (bool transparent : {false, true}) {
+                        const triple swept{a1, a2, a3};
+                        if (!one(swept, fixed, transparent) || !one(fixed, swept, transparent)) return;
+                    }
+}
+
+std::vector<blit_case> blit_cases() {
+    std::vector<blit_case> v;
+    for (int s : {0, 1, 4})
+        for (int d : {0, 1, 4}) v.push_back({s, d, another});
+    for (int d : {1, 4}) {
+        v.push_back({d, d, itself});
+        v.push_back({d, d, alias});
+    }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, BlitSweep, ::testing::ValuesIn(blit_cases()), [](const auto& info) {
+    const blit_case& b = info.param;
+    const char* kind = b.kind == another ? "" : b.kind == itself ? "_itself" : "_through_a_copy";
+    return std::to_string(b.src) + "x" + std::to_string(b.src) + "_to_" + std::to_string(b.dst) + "x" +
+           std::to_string(b.dst) + kind;
+});
+
+}  // namespace
