@@ -24,39 +24,52 @@ detail::surface_ref::~surface_ref() {
 
 namespace {
 
-// The record of every canvas without pixels: size 0 x 0, so the pen can never
-// be placed and every drawing operation finds nothing to do.
-const std::shared_ptr<detail::surface_ref>& no_surface() {
-    static const auto none = std::make_shared<detail::surface_ref>();
-    return none;
-}
-
 // Largest sizes whose every pixel an SDL_Rect can still address (positions are
 // 16-bit signed) and whose pixel memory SDL can size without overflowing an
 // int (rows are width * 4 bytes, a 16-bit pitch).
 constexpr long long max_width = 16383;
 constexpr long long max_height = 32767;
 
+// Where a dot lands when a canvas has no pixels: with stride 0, any pen any
+// surface allows (a copy of a closed window keeps its pen) falls in this row.
+std::uint32_t no_pixels[max_width];
+
+bool has_pixels(const detail::surface_ref& r) { return r.first != no_pixels; }
+
+// The record of every canvas without pixels: size 0 x 0, so the pen can never
+// be placed and every drawing operation finds nothing to do.
+const std::shared_ptr<detail::surface_ref>& no_surface() {
+    static const auto none = [] {
+        auto r = std::make_shared<detail::surface_ref>();
+        r->first = no_pixels;
+        return r;
+    }();
+    return none;
+}
+
 bool size_fits(long long w, long long h) {
     return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
 }
 
 // Opens the pixels for direct stores: a surface that must be locked is
-// locked here and stays so; `first` stays null if SDL refuses.
+// locked here and stays so; if SDL refuses, dots go to the throwaway row.
 void hold(detail::surface_ref& r) {
-    r.first = nullptr;
+    r.first = no_pixels;
+    r.stride = 0;
     if (!r.sdl) return;
     if (SDL_MUSTLOCK(r.sdl)) {
         if (SDL_LockSurface(r.sdl) != 0) return;
         r.locked = true;
     }
     r.first = static_cast<std::uint32_t*>(r.sdl->pixels);
+    r.stride = r.sdl->pitch / 4;
 }
 
 void let_go(detail::surface_ref& r) {
     if (r.locked) SDL_UnlockSurface(r.sdl);
     r.locked = false;
-    r.first = nullptr;
+    r.first = no_pixels;
+    r.stride = 0;
 }
 
 // A held lock is given back for the length of one SDL call on the surface
@@ -151,7 +164,6 @@ void canvas::attach(SDL_Surface* s, bool owned) {
     r->owned = owned;
     r->w = s->w;
     r->h = s->h;
-    r->stride = s->pitch / 4;
     hold(*r);
     buf = std::move(r);
     pt_x = s->w / 2;
@@ -182,7 +194,7 @@ void canvas::transparent(bool on) { transp = on; }
 // each run: line(5, 2) paints (0,0) (1,0) (2,0) (3,1) (4,1) (5,2).
 void canvas::line_by(long long x, long long y) {
     const detail::surface_ref& s = *buf;
-    if (!s.first) return;
+    if (!has_pixels(s)) return;
     const auto at = [&s](int px, int py) -> std::uint32_t& { return s.first[py * s.stride + px]; };
     const long long xdir = x > 0 ? 1 : -1;
     const long long ydir = y > 0 ? 1 : -1;
@@ -300,7 +312,7 @@ void canvas::draw_text(const string& str) {
     const int left = pt_x;
     if (!fits()) return;
     const detail::surface_ref& s = *buf;
-    if (!s.first) return;
+    if (!has_pixels(s)) return;
     const auto clr = static_cast<std::uint32_t>(draw_clr);
 
     for (unsigned char code : str) {
@@ -334,10 +346,7 @@ groutput::groutput() {
     SDL_EnableUNICODE(1);
 }
 
-groutput& groutput::instance() {
-    static groutput single_inst;
-    return single_inst;
-}
+groutput& groutput::instance() { return the_screen; }
 
 namespace {
 // The window's pixels go away when it is reopened or closed; copies of the
@@ -355,7 +364,11 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     pt_x = pt_y = 0;
     if (!size_fits(width, height)) return false;
     const Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
-    attach(SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags), false);
+    SDL_Surface* s = SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags);
+    // A window opens black, but SDL 1.2 over SDL 2 hands out a new size's
+    // pixels uncleared (whatever that memory last held).
+    if (s) SDL_FillRect(s, nullptr, 0);
+    attach(s, false);
     return buf->sdl != nullptr;
 }
 
@@ -477,7 +490,7 @@ void grinput::timer(int wait) {
 }
 
 // Built in this order before main: the screen starts SDL, then the events.
-groutput& gout = groutput::instance();
+groutput groutput::the_screen;
 grinput& gin = grinput::instance();
 
 }  // namespace skorn

@@ -55,11 +55,13 @@ namespace detail {
 // drawing operation needs no test of its own to stay harmless.
 // A surface that SDL wants locked for direct access stays locked while a
 // canvas holds it (SDL's own calls on it get it unlocked for their duration),
-// so a dot is one store with no call on its way.
+// and a record without pixels points at a throwaway row, so a dot is one
+// store with no call and no test on its way.
 struct surface_ref {
     SDL_Surface* sdl = nullptr;   // the SDL surface, or null when none
-    std::uint32_t* first = nullptr; // pixel (0, 0); null when there are none
-                                  // or SDL refused to lock them
+    std::uint32_t* first = nullptr; // pixel (0, 0); when there are none (or SDL
+                                  // refused the lock) a throwaway row as wide
+                                  // as any surface, with stride 0
     std::ptrdiff_t stride = 0;    // 32-bit words from one row to the next
     int w = 0;                    // width in pixels, 0 when no surface
     int h = 0;                    // height in pixels, 0 when no surface
@@ -111,12 +113,16 @@ protected:
     bool transp = false;                        // leave black out when copied from
 
     // The one check every pen move passes: the pen moves only to a point
-    // inside, in 64-bit arithmetic so that no int argument can wrap.
+    // inside, in 64-bit arithmetic so that no int argument can wrap. Written
+    // without branches (a negative number compares as a huge unsigned one),
+    // so that in a loop of dots the compiler keeps the pen in registers.
     bool place_pen(long long nx, long long ny) {
-        if (nx < 0 || ny < 0 || nx >= buf->w || ny >= buf->h) return false;
-        pt_x = static_cast<int>(nx);
-        pt_y = static_cast<int>(ny);
-        return true;
+        const detail::surface_ref& s = *buf;
+        const bool inside = (static_cast<unsigned long long>(nx) < static_cast<unsigned long long>(s.w)) &
+                            (static_cast<unsigned long long>(ny) < static_cast<unsigned long long>(s.h));
+        pt_x = inside ? static_cast<int>(nx) : pt_x;
+        pt_y = inside ? static_cast<int>(ny) : pt_y;
+        return inside;
     }
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
@@ -136,10 +142,16 @@ inline bool canvas::move_point(int x, int y) {
     return place_pen(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
 }
 
-// The pen is always inside, so the pixel is one store.
+// The pen is always inside and `first` always writable, so the pixel is one
+// store. It goes through a one-field struct because a plain 32-bit store
+// might, for the compiler, change the pen or the colour (ints), which it
+// would then reload after every dot instead of keeping them in registers.
 inline void canvas::draw_dot() {
+    struct word {
+        std::uint32_t v;
+    };
     const detail::surface_ref& s = *buf;
-    if (s.first) s.first[pt_y * s.stride + pt_x] = static_cast<std::uint32_t>(draw_clr);
+    reinterpret_cast<word*>(s.first)[pt_y * s.stride + pt_x].v = static_cast<std::uint32_t>(draw_clr);
 }
 
 inline void canvas::draw_line(int x, int y) { line_by(x, y); }
@@ -165,11 +177,15 @@ public:
     groutput(const groutput&) = delete;
     groutput& operator=(const groutput&) = delete;
 
+    // The object gout names. Drawing on a named object rather than through a
+    // pointer lets the compiler keep its pen in registers across a loop.
+    static groutput the_screen;
+
 private:
     groutput();
 };
 
-extern groutput& gout;                          // the window
+inline groutput& gout = groutput::the_screen;   // the window
 
 // ===========================================================================
 // 3. Drawing with <<
