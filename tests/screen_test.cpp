@@ -52,6 +52,17 @@ TEST(Screen, ReopeningKeepsTheColourAndMovesThePenToTheNewMiddle) {
     EXPECT_EQ(skorn_test::read(gout).at(59, 19), 0x0000C8u);
 }
 
+// Every opening is black, whatever the window showed before and whatever size
+// it had: SDL 1.2 over SDL 2 hands out a new size's pixels uncleared.
+TEST(Screen, EveryOpeningIsBlack) {
+    for (const auto& size : {std::make_pair(50, 40), std::make_pair(20, 10), std::make_pair(20, 10),
+                             std::make_pair(70, 45)}) {
+        skorn_test::open_window(size.first, size.second);
+        EXPECT_TRUE(same_picture(gout, picture(size.first, size.second))) << size.first << "x" << size.second;
+        gout << color(255, 255, 255) << move_to(0, 0) << box(size.first - 1, size.second - 1) << refresh;
+    }
+}
+
 TEST(Screen, RefreshKeepsTheFrameInTheWindowsPixels) {
     skorn_test::open_window(30, 20);
     gout << color(0, 0, 0) << move_to(0, 0) << box(29, 19) << color(1, 2, 3) << move_to(4, 5) << dot << refresh;
