@@ -29,7 +29,7 @@ CMAKE
 cmake -S "$work/outside" -B "$work/outside/build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/outside/build" >/dev/null
 
-PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" \
+PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" \
   sh -c 'g++ -std=c++17 "$0" -o "$1" $(pkg-config --cflags --libs skorn)' "$work/outside/hello.cpp" "$work/outside/hello-pc"
 
 for program in "$work/outside/build/hello" "$work/outside/build/hello2" "$work/outside/hello-pc"; do
