@@ -74,11 +74,10 @@ struct pair_case {
 // ---------------------------------------------------------------------------
 
 int heat[130][100];
-extern int heat_copy[130][100];
 
 void fill_heat() {
     for (int x = 0; x < 130; ++x)
-        for (int y = 0; y < 100; ++y) heat[x][y] = heat_copy[x][y] = (x * 7 + y * 13) % 255;
+        for (int y = 0; y < 100; ++y) heat[x][y] = (x * 7 + y * 13) % 255;
 }
 
 __attribute__((noinline)) void dots_lib() {
@@ -89,31 +88,22 @@ __attribute__((noinline)) void dots_lib() {
         }
 }
 
-__attribute__((noinline)) void dots_raw() {
-    SDL_Surface* s = screen();
-    std::uint32_t* const first = pixel(s, 0, 0);
-    const std::ptrdiff_t st = stride(s);
-    for (int x = 0; x < 130; ++x)
-        for (int y = 0; y < 100; ++y) {
-            int v = heat[x][y];
-            first[y * st + x] = static_cast<std::uint32_t>(((v & 255) << 16) | (((v / 5) & 255) << 8));
-        }
-}
-
 }  // namespace
 
-void dots_raw_scalar(std::uint32_t* first, std::ptrdiff_t st, const int (&heat)[130][100]);  // scalar.cpp
+// The raw loop, vectorised as the compiler likes (raw.cpp) and not (scalar.cpp).
+void dots_raw(std::uint32_t* __restrict first, std::ptrdiff_t st, const int (&heat)[130][100]);
+void dots_raw_scalar(std::uint32_t* __restrict first, std::ptrdiff_t st, const int (&heat)[130][100]);
 
 namespace {
 
-// A copy of the grid: handing `heat` itself to another file would let the
-// compiler assume that stores might change it, which stops it vectorising
-// dots_raw (the fire program's grid is a local array, which none can reach).
-int heat_copy[130][100];
+void dots_raw_vector() {
+    SDL_Surface* s = screen();
+    dots_raw(pixel(s, 0, 0), stride(s), heat);
+}
 
 void dots_raw_one_by_one() {
     SDL_Surface* s = screen();
-    dots_raw_scalar(pixel(s, 0, 0), stride(s), heat_copy);
+    dots_raw_scalar(pixel(s, 0, 0), stride(s), heat);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,7 +322,7 @@ std::vector<pair_case> cases() {
     std::vector<pair_case> all;
     const auto big = [] { window(800, 600); };
     const auto grid = [] { window(130, 100); fill_heat(); };
-    all.push_back({"dots/fire_grid", "raw", 130 * 100, grid, dots_lib, dots_raw});
+    all.push_back({"dots/fire_grid", "raw", 130 * 100, grid, dots_lib, dots_raw_vector});
     all.push_back({"dots/fire_grid", "raw_scalar", 130 * 100, grid, dots_lib, dots_raw_one_by_one});
     for (const slope& s : slopes) {
         all.push_back({std::string("lines/") + s.name, "raw", line_pixels(s), big, [&s] { lines_lib(s); },

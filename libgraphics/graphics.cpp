@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <cstring>
 
 #include "font.hpp"
@@ -191,46 +192,78 @@ bool canvas::save(const string& file) const {
 void canvas::transparent(bool on) { transp = on; }
 
 // A walk with an error term that starts at 0, so the side shifts come late in
-// each run: line(5, 2) paints (0,0) (1,0) (2,0) (3,1) (4,1) (5,2).
+// each run: line(5, 2) paints (0,0) (1,0) (2,0) (3,1) (4,1) (5,2). The side
+// has shifted floor(i * shifts / steps) times after step i, so the number of
+// steps that stay inside is known before the walk, which then needs no check.
 void canvas::line_by(long long x, long long y) {
     const detail::surface_ref& s = *buf;
     if (!has_pixels(s)) return;
-    const auto at = [&s](int px, int py) -> std::uint32_t& { return s.first[py * s.stride + px]; };
-    const long long xdir = x > 0 ? 1 : -1;
-    const long long ydir = y > 0 ? 1 : -1;
     const long long ax = x < 0 ? -x : x;
     const long long ay = y < 0 ? -y : y;
     const bool x_main = ax >= ay;
-    const long long step_x = x_main ? xdir : 0, step_y = x_main ? 0 : ydir;
-    const long long shift_x = x_main ? 0 : xdir, shift_y = x_main ? ydir : 0;
     const long long steps = x_main ? ax : ay;
     const long long shifts = x_main ? ay : ax;
-    const auto clr = static_cast<std::uint32_t>(draw_clr);
+    const bool main_up = (x_main ? x : y) > 0, side_up = (x_main ? y : x) > 0;
+    const long long main_at = x_main ? pt_x : pt_y, side_at = x_main ? pt_y : pt_x;
+    const long long main_room = main_up ? (x_main ? s.w : s.h) - 1 - main_at : main_at;
+    const long long side_room = side_up ? (x_main ? s.h : s.w) - 1 - side_at : side_at;
+    long long n = std::min(steps, main_room);  // the edge ends the line
+    if (shifts > 0) n = std::min(n, ((side_room + 1) * steps - 1) / shifts);
 
-    at(pt_x, pt_y) = clr;
+    const std::ptrdiff_t xstep = x > 0 ? 1 : -1, ystep = y > 0 ? s.stride : -s.stride;
+    const std::ptrdiff_t main_step = x_main ? xstep : ystep, side_step = x_main ? ystep : xstep;
+    const auto clr = static_cast<std::uint32_t>(draw_clr);
+    std::uint32_t* p = s.first + pt_y * s.stride + pt_x;
+    *p = clr;
     long long len = 0;
-    for (long long i = 0; i < steps; ++i) {
-        long long nx = pt_x + step_x, ny = pt_y + step_y;
+    for (long long i = 0; i < n; ++i) {
+        p += main_step;
         len += shifts;
         if (len >= steps) {
-            nx += shift_x;
-            ny += shift_y;
+            p += side_step;
             len -= steps;
         }
-        if (!place_pen(nx, ny)) return;  // the edge ends the line
-        at(pt_x, pt_y) = clr;
+        *p = clr;
     }
+
+    // The pen ends on the last pixel painted.
+    const long long shifted = steps > 0 ? n * shifts / steps : 0;
+    const long long main_end = main_up ? main_at + n : main_at - n;
+    const long long side_end = side_up ? side_at + shifted : side_at - shifted;
+    pt_x = static_cast<int>(x_main ? main_end : side_end);
+    pt_y = static_cast<int>(x_main ? side_end : main_end);
 }
 
+namespace {
+
+// Fills n pixels from p with one colour: a plain loop for the short rows of
+// small boxes, where a call costs more than the stores; the C library's
+// vectorised wmemset (32-bit units where wchar_t has 32 bits) for long ones.
+void fill_row(std::uint32_t* p, std::size_t n, std::uint32_t clr) {
+    if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t)) {
+        if (n >= 32) {
+            std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(clr), n);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) p[i] = clr;
+}
+
+}  // namespace
+
+// Both corners are inside once the pen has moved, so the rows are filled
+// directly: SDL_FillRect costs more than the 16 stores of a small box, and
+// its loop runs at a fraction of memset's speed on a large one.
 void canvas::box_to_corner(long long fx, long long fy) {
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
-    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
-           (py > fy ? py - fy : fy - py) + 1};
-    if (!a.clip_to(buf->w, buf->h)) return;
-    SDL_Rect r = a.sdl();
-    unlocked u(*buf);
-    SDL_FillRect(buf->sdl, &r, static_cast<Uint32>(draw_clr));
+    const detail::surface_ref& s = *buf;
+    if (!has_pixels(s)) return;
+    const long long left = std::min(px, fx), top = std::min(py, fy);
+    const auto w = static_cast<std::size_t>((px > fx ? px - fx : fx - px) + 1);
+    const long long bottom = std::max(py, fy);
+    const auto clr = static_cast<std::uint32_t>(draw_clr);
+    for (long long row = top; row <= bottom; ++row) fill_row(s.first + row * s.stride + left, w, clr);
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
@@ -411,9 +444,13 @@ Uint32 timer_event(Uint32 interval, void*) {
 
 // The key code of one key event: a special key's own code, else the character
 // typed in Windows-1250 (its Unicode value outside that code page), else 0.
+// Both tables are sorted, so a key below a table's first row needs no search
+// of it: every letter, digit and sign of ASCII skips both.
 int mkkeycode(int sym, unsigned short unicode) {
-    if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
+    if (sym >= keysym_tbl[0][0])
+        if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
     if (unicode == 0) return 0;
+    if (unicode < charcode_tbl[0][0]) return unicode;
     if (const int mycode = findkey(charcode_tbl, charcode_end, unicode)) return mycode;
     return unicode;
 }

@@ -113,16 +113,16 @@ protected:
     bool transp = false;                        // leave black out when copied from
 
     // The one check every pen move passes: the pen moves only to a point
-    // inside, in 64-bit arithmetic so that no int argument can wrap. Written
-    // without branches (a negative number compares as a huge unsigned one),
-    // so that in a loop of dots the compiler keeps the pen in registers.
+    // inside, in 64-bit arithmetic so that no int argument can wrap (and one
+    // unsigned compare a side, where a negative number is a huge one).
     bool place_pen(long long nx, long long ny) {
         const detail::surface_ref& s = *buf;
-        const bool inside = (static_cast<unsigned long long>(nx) < static_cast<unsigned long long>(s.w)) &
-                            (static_cast<unsigned long long>(ny) < static_cast<unsigned long long>(s.h));
-        pt_x = inside ? static_cast<int>(nx) : pt_x;
-        pt_y = inside ? static_cast<int>(ny) : pt_y;
-        return inside;
+        if (static_cast<unsigned long long>(nx) >= static_cast<unsigned long long>(s.w) ||
+            static_cast<unsigned long long>(ny) >= static_cast<unsigned long long>(s.h))
+            return false;
+        pt_x = static_cast<int>(nx);
+        pt_y = static_cast<int>(ny);
+        return true;
     }
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner

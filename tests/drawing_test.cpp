@@ -157,6 +157,39 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The library works out in advance how many steps stay inside; this walks
+// the line a step at a time and stops at the first pixel outside. Every
+// vector up to 12 long from pens near each edge and corner, so the lines
+// leave through the main edge and through the side edge at every slope.
+TEST(Line, EndsWhereAStepByStepWalkLeavesTheCanvas) {
+    constexpr int w = 9, h = 7;
+    for (auto [x0, y0] : points{{0, 0}, {8, 6}, {1, 5}, {7, 1}, {4, 3}})
+        for (int dx = -12; dx <= 12; ++dx)
+            for (int dy = -12; dy <= 12; ++dy) {
+                picture want(w, h);
+                const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+                const bool x_main = ax >= ay;
+                const int steps = x_main ? ax : ay, shifts = x_main ? ay : ax;
+                int x = x0, y = y0, len = 0;
+                want.at(x, y) = red;
+                for (int i = 0; i < steps; ++i) {
+                    int nx = x + (x_main ? (dx > 0 ? 1 : -1) : 0), ny = y + (x_main ? 0 : (dy > 0 ? 1 : -1));
+                    len += shifts;
+                    if (len >= steps) {
+                        len -= steps;
+                        (x_main ? ny : nx) += (x_main ? (dy > 0 ? 1 : -1) : (dx > 0 ? 1 : -1));
+                    }
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) break;
+                    x = nx, y = ny;
+                    want.at(x, y) = red;
+                }
+                canvas c(w, h);
+                c << color(255, 0, 0) << move_to(x0, y0) << line(dx, dy);
+                ASSERT_TRUE(same_picture(c, want)) << "from " << x0 << "," << y0 << " along " << dx << "," << dy;
+                ASSERT_EQ(std::make_pair(c.x(), c.y()), std::make_pair(x, y)) << dx << "," << dy;
+            }
+}
+
 TEST(Line, LineToIsTheLineToThePoint) {
     canvas a(20, 12), b(20, 12);
     a << move_to(2, 3) << line_to(7, 5) << line_to(7, 5) << line_to(0xFFFFFFFFu, 5);
