@@ -435,7 +435,10 @@ int tick_delay_mode(int ticks) {
 
 // The time of one refresh of an 800 x 600 window on the current video driver.
 int refresh_mode(int n) {
-    if (!gout.open(800, 600)) return 1;
+    if (!gout.open(800, 600)) {
+        std::fprintf(stderr, "skorn_bench: no window: %s\n", SDL_GetError());
+        return 1;
+    }
     gout << color(90, 60, 30) << move_to(0, 0) << box(799, 599) << refresh;
     char driver[32] = "?";
     SDL_VideoDriverName(driver, sizeof driver);
