@@ -35,10 +35,10 @@ const int extremes[] = {INT_MIN, INT_MAX, -1,     0,      1,     2,      32767, 
 constexpr int n_extremes = sizeof extremes / sizeof extremes[0];
 
 // Accepted sizes can reach 16383 x 32767, 2 GB of pixels. Bigger than this
-// many pixels, the longer side is kept and the other shrunk, so the widest and
-// the tallest canvases still come up while memory stays within the fuzzer's
-// limits and each run quick (128 KB of pixels at most).
-constexpr long long max_pixels = 1 << 15;
+// many pixels, the longer side is kept and the other shrunk (to 1 at least),
+// so the widest and the tallest canvases still come up, while the surfaces
+// stay small enough for ASan to hand out without fresh pages each time.
+constexpr long long max_pixels = 1 << 14;
 
 struct input {
     const std::uint8_t* p;
