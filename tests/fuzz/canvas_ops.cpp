@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -388,6 +389,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mkdtemp(&pattern[0])) folder = pattern;
     std::atexit(remove_folder);
     SDL_ShowCursor(SDL_DISABLE);
+    // SDL turned Ctrl-C and kill into quit events before main; give them back
+    // to libFuzzer, which installs its handlers after this, so that they stop
+    // the run (with its summary) instead.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     return 0;
 }
 
