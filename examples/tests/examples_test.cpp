@@ -1,0 +1,218 @@
+// The lessons run through tools/replay as a learner would run them, and what
+// they show is checked in the frames they present. (hello, whose whole last
+// frame is a reference picture, is checked by replay --compare alone.)
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics.hpp"
+
+namespace {
+
+// A whole picture, 0x00RRGGBB per pixel, row after row.
+struct picture {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
+};
+
+// Any BMP SDL reads; an empty picture if it cannot.
+picture load(const std::string& file) {
+    picture p;
+    SDL_Surface* s = SDL_LoadBMP(file.c_str());
+    if (!s) return p;
+    p.w = s->w;
+    p.h = s->h;
+    const int bpp = s->format->BytesPerPixel;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const auto* at = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
+            std::uint32_t v = 0;
+            for (int i = bpp - 1; i >= 0; --i) v = (v << 8) | at[i];
+            Uint8 r, g, b;
+            SDL_GetRGB(v, s->format, &r, &g, &b);
+            p.px.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
+        }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return p;
+}
+
+constexpr std::uint32_t rgb(int r, int g, int b) { return static_cast<std::uint32_t>(r << 16 | g << 8 | b); }
+
+// One run of a lesson under replay, in a folder of its own (which is also
+// the lesson's current folder), every frame saved.
+struct run {
+    int status = -1;
+    std::string dir;
+
+    run(const std::string& program, const std::string& script, const std::string& args = "") {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have slashes
+        dir = std::string(EXAMPLES_WORK) + "/" + name;
+        const std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cd '" + dir + "' && " +
+                                REPLAY_TOOL + " --frames all --out frames --log log --script-text '" + script +
+                                "' -- " + program + " " + args + " > output 2>&1";
+        const int raw = std::system(cmd.c_str());
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string frame_file(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frames/frame-%06d.bmp", n);
+        return dir + name;
+    }
+    picture frame(int n) const { return load(frame_file(n)); }
+    int frames() const {
+        int n = 0;
+        while (std::ifstream(frame_file(n + 1))) ++n;
+        return n;
+    }
+};
+
+// What the library draws for `c`, read back through a BMP file.
+picture drawn(const skorn::canvas& c, const std::string& dir) {
+    const std::string file = dir + "/expected.bmp";
+    EXPECT_TRUE(c.save(file));
+    return load(file);
+}
+
+// ---------------------------------------------------------------------------
+// events: each event a row, newest on top, every field of the record.
+
+TEST(Examples, EventsShowsEveryFieldOfEachEventNewestFirst) {
+    const run r(EXAMPLE_EVENTS, "key a; key ő; key up; click left 30 40; tick 2");
+    ASSERT_EQ(r.status, 0);  // the window's close at the end of the script ends it
+    // What a learner reads, newest first: a release is negative; a letter
+    // without a release (SDL 1.2 reports none); ő as its Windows-1250 code.
+    const std::vector<std::string> rows = {
+        "timer        0      0      0       0    2000",
+        "timer        0      0      0       0    1000",
+        "mouse        0     30     40      -1       0",
+        "mouse        0     30     40       1       0",
+        "key     -65536      0      0       0       0",
+        "key      65536      0      0       0       0",
+        "key        245      0      0       0       0",
+        "key         97      0      0       0       0  'a'",
+    };
+    const picture got = r.frame(r.frames());
+    ASSERT_EQ(got.w, 480);
+
+    using namespace skorn;
+    canvas want(480, 300);
+    want << color(20, 30, 50) << move_to(0, 0) << box(479, 299);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0)
+            want << color(255, 255, 255);
+        else
+            want << color(140, 140, 140);
+        want << move_to(10, 72 + 18 * static_cast<int>(i)) << text(rows[i]);
+    }
+    const picture expected = drawn(want, r.dir);
+    for (std::size_t i = 0; i <= rows.size(); ++i) {  // one more: the row after the last is empty
+        const int base = 72 + 18 * static_cast<int>(i);
+        int differ = 0;
+        for (int y = base - 13; y < base + 4; ++y)
+            for (int x = 0; x < 480; ++x) differ += got.at(x, y) != expected.at(x, y);
+        EXPECT_EQ(differ, 0) << "row " << i << (i < rows.size() ? ": " + rows[i] : std::string(": empty"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// canvas: a house stamped as it is and with transparency, the window saved.
+
+struct save_case {
+    const char* args;
+    const char* file;
+};
+
+void PrintTo(const save_case& c, std::ostream* os) { *os << "canvas " << c.args; }
+
+class CanvasExample : public ::testing::TestWithParam<save_case> {};
+
+TEST_P(CanvasExample, SavesTheWindowAndStampsWithAndWithoutTransparency) {
+    const run r(EXAMPLE_CANVAS, "key x", GetParam().args);
+    ASSERT_EQ(r.status, 0);
+    const picture first = r.frame(1), saved = load(r.dir + "/" + GetParam().file);
+    ASSERT_EQ(first.w, 320);
+    EXPECT_EQ(saved.px, first.px) << "the file holds the picture shown before the save";
+
+    const std::uint32_t sky = rgb(90, 160, 230), wall = rgb(200, 60, 40);
+    EXPECT_EQ(first.at(31, 112), 0u) << "the house stamped as it is brings its black corner";
+    EXPECT_EQ(first.at(141, 112), sky) << "stamped with transparency, black is left out";
+    EXPECT_EQ(first.at(251, 112), sky);
+    for (int left : {30, 140, 250}) EXPECT_EQ(first.at(left + 8, 111 + 30), wall);
+    EXPECT_GT(r.frames(), 1) << "the window then says where it saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CanvasExample,
+                         ::testing::Values(save_case{"", "canvas.bmp"}, save_case{"house.bmp", "house.bmp"}),
+                         [](const ::testing::TestParamInfo<save_case>& p) {
+                             return std::string(p.param.args[0] ? "GivenName" : "DefaultName");
+                         });
+
+// ---------------------------------------------------------------------------
+// animation: the ball moves one step per timer tick and bounces off the walls.
+
+// The ball's bounding box in a frame: left, top, right, bottom.
+std::vector<int> ball(const picture& p) {
+    std::vector<int> box = {p.w, p.h, -1, -1};
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.at(x, y) == rgb(250, 200, 40)) {
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x);
+                box[3] = std::max(box[3], y);
+            }
+    return box;
+}
+
+TEST(Examples, AnimationMovesTheBallAStepPerTickAndBouncesOffTheWalls) {
+    const run r(EXAMPLE_ANIMATION, "tick 160; key escape");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.frames(), 160) << "one frame per tick";
+    std::vector<int> prev = ball(r.frame(1));
+    EXPECT_EQ(prev, (std::vector<int>{53, 42, 73, 62}));
+    int x_turns = 0, y_turns = 0, last_dx = 3, last_dy = 2;
+    for (int n = 2; n <= 160; ++n) {
+        const std::vector<int> now = ball(r.frame(n));
+        ASSERT_GE(now[0], 0);
+        ASSERT_GE(now[1], 0);
+        ASSERT_LE(now[2], 319);
+        ASSERT_LE(now[3], 239);
+        const int dx = now[0] - prev[0], dy = now[1] - prev[1];
+        ASSERT_TRUE((dx == 3 || dx == -3) && (dy == 2 || dy == -2)) << "frame " << n << ": " << dx << ", " << dy;
+        if (dx != last_dx) {
+            ++x_turns;
+            EXPECT_TRUE(prev[0] < 3 || prev[2] > 319 - 3) << "turned away from a side wall at frame " << n;
+        }
+        if (dy != last_dy) {
+            ++y_turns;
+            EXPECT_TRUE(prev[1] < 2 || prev[3] > 239 - 2) << "turned away from the floor or ceiling at frame " << n;
+        }
+        last_dx = dx;
+        last_dy = dy;
+        prev = now;
+    }
+    EXPECT_GE(x_turns, 1);
+    EXPECT_GE(y_turns, 1);
+}
+
+TEST(Examples, AnimationPausesOnSpaceAndGoesOnFromWhereItStood) {
+    const run r(EXAMPLE_ANIMATION, "tick 3; key space; tick 5; key space; tick 1; key escape");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.frames(), 4) << "no frames while paused";
+    EXPECT_EQ(ball(r.frame(4))[0] - ball(r.frame(3))[0], 3);
+}
+
+}  // namespace
