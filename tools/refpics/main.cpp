@@ -1,0 +1,323 @@
+// refpics OUT_DIR - writes the reference (OUT_DIR/reference.md) and the
+// picture of each of its examples (OUT_DIR/NAME.bmp). Every example below is
+// compiled here and the very same code is both run and quoted, so a picture
+// always shows what its example draws with the library as it is.
+// make-reference.sh turns the pictures into PNGs beside docs/reference.md.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "graphics.hpp"
+
+using namespace skorn;
+
+namespace {
+
+const int pic_w = 120, pic_h = 70;  // every picture's canvas
+
+struct entry {
+    std::string heading;   // a section title when there is no code
+    std::string name;      // as written in the heading
+    std::string file;      // picture's name, "" for none
+    std::string sentence;
+    std::string code;      // the example, as written below
+    std::function<void(canvas&)> draw;
+};
+
+// An example drawn on a fresh canvas named gout, so it reads as a program
+// drawing on the window. The code is kept as the compiler saw it.
+#define PICTURE(name, file, sentence, ...) \
+    entry{"", name, file, sentence, #__VA_ARGS__, [](canvas & gout) { __VA_ARGS__ }}
+// An example that is compiled but not run: the window itself, or events.
+#define NO_PICTURE(name, sentence, ...) \
+    entry{"", name, "", sentence, #__VA_ARGS__, [](canvas&) { if (false) { __VA_ARGS__ } }}
+#define SECTION(title) entry{title, "", "", "", "", nullptr}
+
+const std::vector<entry>& entries() {
+    static const std::vector<entry> all = {
+        SECTION("Drawing with <<"),
+        PICTURE("operator<<", "shift", "Applies a manipulator to a canvas and hands the canvas back, so manipulators chain from left to right.",
+                gout << color(255, 80, 80) << line(40, 0) << line(0, 25);),
+        PICTURE("color(r, g, b)", "color", "Sets the drawing colour from red, green and blue, 0 to 255 each; only the low 8 bits of each number count.",
+                gout << color(255, 0, 0) << move_to(10, 10) << box(30, 50);
+                gout << color(0, 200, 0) << move_to(45, 10) << box(30, 50);
+                gout << color(60, 120, 255) << move_to(80, 10) << box(30, 50);),
+        PICTURE("move_to(x, y)", "move_to", "Puts the pen on the point (x, y), counted from the top-left corner, which is (0, 0); a point outside is refused and the pen stays.",
+                gout << move_to(10, 10) << dot << move_to(100, 50) << dot;
+                gout << move_to(10, 60) << text("(10,10)");),
+        PICTURE("move(x, y)", "move", "Moves the pen by (x, y) from where it is; a move that would leave the canvas is refused. With `using namespace std;` write `skorn::move(x, y)`: plain `move(x, y)` is then ambiguous with `std::move` and does not compile.",
+                gout << move(-50, -20) << box(10, 10) << move(20, 0) << box(10, 10) << move(20, 0) << box(10, 10);),
+        PICTURE("dot", "dot", "Paints the pixel under the pen.",
+                for (int i = 0; i < 12; ++i) gout << move_to(10 + 8 * i, 60 - 4 * i) << dot;),
+        PICTURE("line(x, y)", "line", "A line from the pen along the vector (x, y), both ends painted; the pen ends on its last pixel, so lines chain. A line stops at the edge.",
+                gout << move_to(10, 60) << line(40, -50) << line(40, 50) << line(-80, 0);),
+        PICTURE("line_to(x, y)", "line_to", "A line from the pen to the point (x, y); the pen ends there.",
+                gout << move_to(10, 10) << line_to(110, 60) << line_to(110, 10) << line_to(10, 60);),
+        PICTURE("box(x, y)", "box", "A filled box from the pen to the pen plus (x, y), both corners included; the pen ends on the far corner. A box whose far corner is outside is not drawn.",
+                gout << move_to(10, 10) << box(40, 20) << color(255, 200, 0) << box(30, 30);),
+        PICTURE("box_to(x, y)", "box_to", "A filled box from the pen to the point (x, y), both corners included.",
+                gout << move_to(20, 10) << box_to(100, 60);),
+        PICTURE("text(s)", "text", "Writes s with the built-in 8 x 17 font, starting at the pen, which stands on the row under the letters; each `\\n` starts a new line under the first. Also takes one char.",
+                gout << move_to(10, 25) << text("Hello!\nSecond line");),
+        PICTURE("stamp(c, x, y)", "stamp", "Copies the whole of canvas c with its top-left corner at (x, y); with c's transparency on, its black pixels are left out.",
+                canvas tile(20, 20);
+                tile << color(255, 200, 0) << move_to(0, 0) << line(19, 19) << move_to(19, 0) << line(-19, 19);
+                gout << stamp(tile, 10, 10) << stamp(tile, 40, 25) << stamp(tile, 70, 40);),
+        PICTURE("stamp(c, x1, y1, w, h, x, y)", "stamp_block", "Copies the block of canvas c at (x1, y1), w x h pixels, to (x, y); -1 as the size means up to c's edge.",
+                canvas tile(40, 40);
+                tile << color(0, 200, 255) << move_to(0, 0) << box(39, 39) << color(255, 0, 0) << move_to(0, 0) << line(39, 39);
+                gout << stamp(tile, 0, 0, 20, 40, 10, 15) << stamp(tile, 20, 20, -1, -1, 60, 15);),
+        NO_PICTURE("refresh", "Shows on the screen everything drawn on the window since the last refresh; nothing shows before it. On other canvases it does nothing.",
+                   gout << box(20, 20) << refresh;),
+
+        SECTION("Canvases: pictures off screen"),
+        PICTURE("canvas", "canvas", "A picture with a pen, a drawing colour and a transparency switch. The window gout is one; make your own to draw off screen and stamp them on the window.",
+                canvas pic(40, 30);
+                pic << color(255, 200, 0) << box(15, 10);
+                gout << stamp(pic, 10, 10) << stamp(pic, 70, 30);),
+        PICTURE("canvas(w, h)", "canvas_wh", "An off-screen canvas of w x h black pixels, its pen in the middle, the colour white.",
+                canvas pic(30, 20);
+                pic << line(10, 5);
+                gout << stamp(pic, 10, 10) << stamp(pic, 60, 30);),
+        PICTURE("canvas()", "canvas_empty", "A canvas without pixels: drawing on it changes nothing until open gives it some.",
+                canvas later;
+                later << box(10, 10);
+                later.open(30, 20);
+                later << box(10, 5);
+                gout << stamp(later, 10, 10);),
+        PICTURE("copies", "copies", "A copy of a canvas shares its pixels; each copy has its own pen, colour and switch.",
+                canvas a(50, 40);
+                canvas b = a;
+                a << color(255, 0, 0) << line(20, 0);
+                b << color(0, 255, 0) << line(0, 15);
+                gout << stamp(a, 10, 10);),
+        PICTURE("open(w, h)", "open", "Gives a canvas new black pixels of w x h with the pen in the middle; false, and no pixels, if the size is refused (0, or above 16383 x 32767).",
+                canvas pic;
+                if (pic.open(50, 20)) pic << box(20, 8);
+                gout << stamp(pic, 10, 10);),
+        PICTURE("transparent(on)", "transparent", "When on, black pixels of this canvas are left out when it is stamped.",
+                canvas star(30, 30);
+                star << color(255, 255, 0) << move_to(0, 15) << line(29, 0) << move_to(15, 0) << line(0, 29);
+                gout << stamp(star, 10, 20);
+                star.transparent(true);
+                gout << color(80, 80, 200) << move_to(60, 20) << box(40, 30) << stamp(star, 65, 20);),
+        PICTURE("save(file)", "save", "Writes the picture to a BMP file; false if it cannot. This picture is the file it writes.",
+                gout << color(255, 120, 0) << move_to(10, 10) << box(99, 49);
+                gout.save("picture.bmp");),
+        PICTURE("set_color(r, g, b)", "set_color", "The function behind color: sets the drawing colour.",
+                gout.set_color(0, 255, 128);
+                gout.draw_box(40, 20);),
+        PICTURE("move_point(x, y)", "move_point", "The function behind move: moves the pen by (x, y); false, and no move, if that point is outside.",
+                if (gout.move_point(-50, -25)) gout.draw_box(10, 10);
+                if (gout.move_point(500, 0)) gout.draw_box(10, 10);),
+        PICTURE("draw_dot()", "draw_dot", "The function behind dot: paints the pixel under the pen.",
+                for (int i = 0; i < 10; ++i) { gout.move_point(4, 2); gout.draw_dot(); }),
+        PICTURE("draw_line(x, y)", "draw_line", "The function behind line: a line from the pen along (x, y).",
+                gout.draw_line(40, -20);
+                gout.draw_line(-10, 40);),
+        PICTURE("draw_box(x, y)", "draw_box", "The function behind box: a filled box from the pen to the pen plus (x, y).",
+                gout.draw_box(-40, -20);),
+        PICTURE("draw_text(s)", "draw_text", "The function behind text: writes s at the pen.",
+                gout.move_point(-50, 0);
+                gout.draw_text("draw_text");),
+        PICTURE("blitfrom(c, x1, y1, w, h, x, y)", "blitfrom", "The function behind stamp: copies c's block at (x1, y1) of w x h to (x, y); -1 in x1, y1 means 0, in w, h the whole.",
+                gout << color(255, 0, 0) << move_to(5, 5) << box(30, 30) << color(255, 255, 255) << move_to(5, 5) << line(30, 30);
+                gout.blitfrom(gout, 5, 5, 16, 31, 60, 20);),
+        PICTURE("x(), y()", "xy", "The pen's column and row.",
+                gout << move_to(20, 50) << line(30, -20);
+                gout << text(std::to_string(gout.x()) + "," + std::to_string(gout.y()));),
+        PICTURE("width(), height()", "width", "The canvas's size in pixels; 0 for a canvas without pixels.",
+                gout << move_to(0, 0) << line(gout.width() - 1, gout.height() - 1);),
+        PICTURE("cascent(), cdescent()", "ascent", "Rows a line of text takes above the pen's row (13) and from it down (4): a line of text is 17 rows high.",
+                gout << move_to(10, 35) << text("Bgjy Hey");
+                gout << color(255, 0, 0) << move_to(5, 35 - gout.cascent()) << line(70, 0);
+                gout << color(0, 200, 255) << move_to(5, 35 + gout.cdescent()) << line(70, 0);),
+        PICTURE("twidth(s)", "twidth", "The width in pixels of s's widest line: 8 per character.",
+                gout << move_to((gout.width() - gout.twidth("middle")) / 2, 40) << text("middle");),
+        NO_PICTURE("refresh()", "The function behind refresh: shows the window's picture; does nothing on other canvases.",
+                   gout.refresh();),
+
+        SECTION("The window"),
+        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; SDL starts before main and stops after it.",
+                   gout.open(400, 300);
+                   gout << text("Hello") << refresh;),
+        NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window.",
+                   gout.open(640, 480);
+                   gout.open(800, 600, true);),
+        NO_PICTURE("groutput", "The type of gout. `groutput::instance()` and `groutput::the_screen` name the same one window; write gout.",
+                   groutput& screen = groutput::instance();
+                   screen << refresh;),
+
+        SECTION("Events"),
+        NO_PICTURE("event", "One event: `type` (ev_key, ev_mouse, ev_timer; 0 once the window is closed), `keycode`, `pos_x`, `pos_y`, `button` and `time`; the fields its kind does not fill are 0.",
+                   event ev;
+                   gin >> ev;),
+        NO_PICTURE("gin >> ev", "Waits for the next event and fills ev; in a condition it is false once the window has been closed (`gin.wait_event(ev)` does the same).",
+                   event ev;
+                   while (gin >> ev && ev.keycode != key_escape) {}),
+        NO_PICTURE("keycode", "A key press gives its code (see the table below), its release the same code negated; a key that types a character gives the character's code. A letter's release is not reported.",
+                   event ev;
+                   if (gin >> ev && ev.type == ev_key && ev.keycode == 'a') gout << text("a") << refresh;),
+        NO_PICTURE("button, pos_x, pos_y", "A mouse event: the pointer's position, and the button pressed (btn_left 1, btn_middle 2, btn_right 3, btn_wheelup 4, btn_wheeldown 5), its release negated, 0 for a plain move.",
+                   event ev;
+                   if (gin >> ev && ev.button == btn_left) gout << move_to(ev.pos_x, ev.pos_y) << dot << refresh;),
+        NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds (its `time`: milliseconds since the start); 0 or less stops it. Real SDL 1.2 counts in steps of about 10 ms.",
+                   gin.timer(40);
+                   gin.timer(0);),
+        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object.",
+                   event ev;
+                   grinput::instance() >> ev;),
+        NO_PICTURE("string", "skorn::string is std::string, for text.",
+                   string s = "Hello";
+                   gout << text(s);),
+    };
+    return all;
+}
+
+struct key {
+    const char* name;
+    int code;
+    const char* what;
+};
+#define KEY(k, what) key{#k, k, what}
+
+const std::vector<key> keys = {
+    KEY(key_backspace, "Backspace"), KEY(key_tab, "Tab"), KEY(key_enter, "Enter"),
+    KEY(key_escape, "Escape"), KEY(key_space, "Space"),
+    KEY(key_up, "arrow up"), KEY(key_down, "arrow down"), KEY(key_right, "arrow right"), KEY(key_left, "arrow left"),
+    KEY(key_insert, "Insert"), KEY(key_delete, "Delete"), KEY(key_home, "Home"), KEY(key_end, "End"),
+    KEY(key_pgup, "Page Up"), KEY(key_pgdn, "Page Down"),
+    KEY(key_lshift, "left Shift"), KEY(key_rshift, "right Shift"), KEY(key_lctrl, "left Ctrl"),
+    KEY(key_rctrl, "right Ctrl"), KEY(key_lalt, "left Alt"), KEY(key_ralt, "right Alt (AltGr)"),
+    KEY(key_lwin, "left Windows key"), KEY(key_rwin, "right Windows key"), KEY(key_menu, "Menu"),
+    KEY(key_numl, "Num Lock"), KEY(key_capsl, "Caps Lock"), KEY(key_scrl, "Scroll Lock"),
+    KEY(key_f1, "F1"), KEY(key_f2, "F2"), KEY(key_f12, "F12 (key_f1 + 11)"), KEY(key_f15, "F15"),
+};
+
+// The stringised example, a statement a line (splitting only outside
+// brackets and string literals).
+std::string code_lines(const std::string& code) {
+    std::string out;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (out.empty() || out.back() == '\n') {
+            if (ch == ' ') continue;  // the blank after a split
+        }
+        out += ch;
+        if (quoted) {
+            if (ch == '\\' && i + 1 < code.size()) out += code[++i];
+            else if (ch == '"') quoted = false;
+            continue;
+        }
+        if (ch == '"') quoted = true;
+        if (ch == '(' || ch == '{') ++depth;
+        if (ch == ')' || ch == '}') --depth;
+        if (depth == 0 && (ch == ';' || ch == '}') && i + 1 < code.size()) out += '\n';
+    }
+    return out;
+}
+
+// A fresh canvas as a program gets its window: black, pen in the middle,
+// white; a faint grid every 10 pixels is drawn first to read positions by.
+canvas stage() {
+    canvas c(pic_w, pic_h);
+    c << color(38, 38, 46);
+    for (int x = 0; x < pic_w; x += 10) c << move_to(x, 0) << line(0, pic_h - 1);
+    for (int y = 0; y < pic_h; y += 10) c << move_to(0, y) << line(pic_w - 1, 0);
+    c << color(255, 255, 255) << move_to(pic_w / 2, pic_h / 2);
+    return c;
+}
+
+const char* intro = R"(# Reference
+
+Every name of [`graphics.hpp`](../libgraphics/graphics.hpp), with one sentence,
+a short example and, for everything that draws, the picture that example
+draws. Each example draws on a fresh 120 x 70 canvas called `gout`, as a
+program draws on a new window: black, the pen in the middle at (60, 35), the
+colour white. A faint grid every 10 pixels is drawn first so positions can be
+read off; the pictures are shown three times their size.
+
+This file and its pictures are made by the library itself: `tools/refpics`
+runs each example below exactly as it is written here. After a change, build
+the `reference` target (`cmake --build build --target reference`) to make
+them again; the `docs.reference` test fails while they are out of date.
+
+A program starts with
+
+```cpp
+#include "graphics.hpp"      // or <skorn/graphics.hpp>
+using namespace skorn;
+```
+
+**One name clash to know.** With `using namespace std;` as well, the call
+`move(1, 2)` is ambiguous with `std::move` and does not compile: write
+`skorn::move(1, 2)`. No other name of the library clashes with the standard
+library's.
+)";
+
+const char* outro = R"(
+## Key codes
+
+A key that types a character gives that character's code: `'a'` is 97, `'A'`
+65, `'1'` 49, and letters beyond ASCII their Windows-1250 code (`'ő'` is 245,
+`'é'` 233), or their Unicode value where that code page has none. Tab,
+Backspace, Enter, Escape and Space give the codes of the characters they type.
+Keys that type nothing give these:
+
+| name | code | key |
+| --- | --- | --- |
+)";
+
+const char* font = R"(
+## The font
+
+Every character is a cell of 8 x 17 pixels: printable ASCII (33 to 126) and
+the Central European letters of ISO 8859-2 (161 to 255); every other code is
+blank. Each cell's code below is its row's number plus its column's.
+
+![The built-in font](font.png)
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: refpics OUT_DIR\n";
+        return 2;
+    }
+    // Examples that save a file write it there too.
+    if (chdir(argv[1]) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    std::ofstream md("reference.md");
+    md << "<!-- Made by tools/refpics; edit the examples there, not here. -->\n" << intro;
+    for (const entry& e : entries()) {
+        if (!e.heading.empty()) {
+            md << "\n## " << e.heading << "\n";
+            continue;
+        }
+        md << "\n### `" << e.name << "`\n\n" << e.sentence << "\n\n```cpp\n" << code_lines(e.code) << "\n```\n";
+        if (e.file.empty()) continue;
+        canvas c = stage();
+        e.draw(c);
+        if (!c.save(e.file + ".bmp")) {
+            std::cerr << "refpics: cannot save " << e.file << ".bmp\n";
+            return 1;
+        }
+        md << "\n![" << e.name << "](ref/" << e.file << ".png)\n";
+    }
+    md << outro;
+    for (const key& k : keys) md << "| `" << k.name << "` | " << k.code << " | " << k.what << " |\n";
+    md << "\nThe F keys run on: `key_f1` + n is Fn, up to F15. Mouse buttons: `btn_left` 1, "
+          "`btn_middle` 2, `btn_right` 3, the wheel `btn_wheelup` 4 and `btn_wheeldown` 5.\n";
+    md << font;
+    return md ? 0 : 1;
+}
