@@ -186,6 +186,9 @@ bool canvas::save(const string& file) const {
     SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
     if (!out) return false;
     unlocked u(*buf);
+    // The colour key is for stamping only (each stamp sets it again). SDL 1.2
+    // over SDL 2 writes a keyed surface as 32 bits with black fully transparent.
+    follow_switch(buf->sdl, false);
     return SDL_SaveBMP_RW(buf->sdl, out, 1) == 0;
 }
 

@@ -287,6 +287,29 @@ TEST(Save, TheScreenSavesWhatWasDrawnSoFar) {
     std::remove(file.c_str());
 }
 
+// The same file on every SDL 1.2, also after stamps with transparency: 24 bits
+// without alpha (over SDL 2 a keyed surface came out as 32 bits whose black
+// pixels were fully transparent). Stamps still leave black out afterwards.
+TEST(Save, ACanvasStampedWithTransparencySavesAsAnyOther) {
+    canvas c = patterned(10, 6);
+    c.transparent(true);
+    canvas before(10, 6);
+    before << stamp(c, 0, 0);
+    const std::string file = temp_name("keyed.bmp");
+    ASSERT_TRUE(c.save(file));
+    std::ifstream in(file, std::ios::binary);
+    char head[30] = {};
+    in.read(head, sizeof head);
+    EXPECT_EQ(head[28], 24) << "bits per pixel";
+    EXPECT_TRUE(same_picture(load_bmp(file), read(c)));
+    std::remove(file.c_str());
+
+    canvas after(10, 6);
+    after << color(9, 9, 9) << move_to(0, 0) << box(9, 5) << stamp(c, 0, 0);
+    EXPECT_EQ(read(after).at(0, 0), 0x090909u);  // (0, 0) is black in the pattern
+    EXPECT_EQ(read(after).at(1, 0), read(c).at(1, 0));
+}
+
 TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {
     canvas c(4, 4);
     EXPECT_FALSE(c.save("/nonexistent-folder/x.bmp"));
