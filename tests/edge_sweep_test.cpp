@@ -5,7 +5,6 @@
 // the call may change, so a write one pixel past any edge shows.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
