@@ -211,26 +211,26 @@ void canvas::line_by(long long x, long long y) {
     const long long main_room = main_up ? (x_main ? s.w : s.h) - 1 - main_at : main_at;
     const long long side_room = side_up ? (x_main ? s.h : s.w) - 1 - side_at : side_at;
     long long n = std::min(steps, main_room);  // the edge ends the line
-    if (shifts > 0) n = std::min(n, ((side_room + 1) * steps - 1) / shifts);
+    if (shifts > side_room) n = std::min(n, ((side_room + 1) * steps - 1) / shifts);
 
     const std::ptrdiff_t xstep = x > 0 ? 1 : -1, ystep = y > 0 ? s.stride : -s.stride;
     const std::ptrdiff_t main_step = x_main ? xstep : ystep, side_step = x_main ? ystep : xstep;
     const auto clr = static_cast<std::uint32_t>(draw_clr);
     std::uint32_t* p = s.first + pt_y * s.stride + pt_x;
     *p = clr;
-    long long len = 0;
+    long long len = 0, shifted = 0;
     for (long long i = 0; i < n; ++i) {
         p += main_step;
         len += shifts;
         if (len >= steps) {
             p += side_step;
             len -= steps;
+            ++shifted;
         }
         *p = clr;
     }
 
     // The pen ends on the last pixel painted.
-    const long long shifted = steps > 0 ? n * shifts / steps : 0;
     const long long main_end = main_up ? main_at + n : main_at - n;
     const long long side_end = side_up ? side_at + shifted : side_at - shifted;
     pt_x = static_cast<int>(x_main ? main_end : side_end);
