@@ -135,6 +135,17 @@ long long block_size(int n, int whole) {
     return n;
 }
 
+// A surface of at least w x h for copies within one surface, kept from one
+// copy to the next (and grown when needed) so that drawing allocates nothing.
+SDL_Surface* scratch(int w, int h) {
+    static std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> kept(nullptr, SDL_FreeSurface);
+    if (!kept || kept->w < w || kept->h < h) {
+        const int kw = std::max(w, kept ? kept->w : 0), kh = std::max(h, kept ? kept->h : 0);
+        kept.reset(SDL_CreateRGBSurface(0, kw, kh, 32, 0, 0, 0, 0));
+    }
+    return kept.get();
+}
+
 // Black pixels are left out exactly when the source asks for it.
 void follow_switch(SDL_Surface* s, bool transparent) {
     const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
@@ -292,13 +303,13 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     }
     // A copy within one surface goes through a scratch surface, since SDL's
     // copy makes no promise for overlapping blocks.
-    SDL_Surface* tmp = SDL_CreateRGBSurface(0, sr.w, sr.h, 32, 0, 0, 0, 0);
+    SDL_Surface* tmp = scratch(sr.w, sr.h);
     if (!tmp) return;
+    SDL_Rect block{0, 0, sr.w, sr.h};
     follow_switch(from.sdl, false);
     SDL_UpperBlit(from.sdl, &sr, tmp, nullptr);
     follow_switch(tmp, c.transp);
-    SDL_UpperBlit(tmp, nullptr, to.sdl, &dr);
-    SDL_FreeSurface(tmp);
+    SDL_UpperBlit(tmp, &block, to.sdl, &dr);
 }
 
 // ---------------------------------------------------------------------------

@@ -247,6 +247,7 @@ struct box_to {                                 // a filled box from the pen to 
 struct text {                                   // writes text at the pen with the built-in 8 x 17 font
     string str;
     text(const string& s) : str(s) {}
+    text(string&& s) : str(std::move(s)) {}     // a temporary string is taken, not copied
     text(char c) : str(1, c) {}
     void operator()(canvas& out) const { out.draw_text(str); }
 };
