@@ -39,6 +39,12 @@ using namespace skorn;
 
 namespace {
 
+// Headless unless told otherwise. This runs before the library starts SDL;
+// without it SDL would fall back to drawing in the terminal.
+__attribute__((constructor(101))) void default_to_the_dummy_video_driver() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+}
+
 // Reaches a canvas's SDL surface, for the other side of each pair.
 struct probe : canvas {
     static SDL_Surface* surface(const canvas& c) { return (c.*(&probe::buf))->sdl; }
