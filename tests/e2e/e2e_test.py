@@ -105,6 +105,7 @@ class ProgramTest(unittest.TestCase):
     screen = (1024, 768)
     inside = (20, 20)         # a point of the window where the pointer may rest
     park = None               # where the pointer waits for a new window; None: outside it
+    whole_screen = False      # full screen: screenshots are of the whole screen
 
     @classmethod
     def setUpClass(cls):
@@ -118,21 +119,28 @@ class ProgramTest(unittest.TestCase):
             raise AssertionError(f"Xvfb runs at depth {depth}, not {DEPTH}")
 
     def run_program(self):
+        """Starts the program and waits for its picture."""
         # A pointer already over a new window counts as a mouse event: park
         # it outside, or for a full-screen program where it starts anyway.
         self.x.move(*(self.park or (self.screen[0] - 1, self.screen[1] - 1)))
-        self.proc, self.wid = self.x.start(self.path)
+        self.proc, _ = self.x.start(self.path)
         self.addCleanup(xsession.stop, self.proc)
-        self.left, self.top, w, h = self.x.geometry(self.wid)
+        self.wait_drawn()
+        # Measured only now: SDL 1.2 over SDL 2 replaces its first window when
+        # it goes full screen.
+        self.left, self.top, w, h = self.x.geometry(self.window())
         self.assertEqual((w, h), self.size, "the window's size")
-        self.view = self.wid
+
+    def window(self):
+        """The program's window as it is now, found by its process id."""
+        return xsession.wait_for(lambda: self.x.window_of(self.proc.pid), 10, f"the window of {self.name}")
 
     def point(self, x, y):
         """Moves the pointer to (x, y) of the window."""
         self.x.move(self.left + x, self.top + y)
 
     def shot(self):
-        return self.x.capture(self.view)
+        return self.x.capture("root" if self.whole_screen else self.window())
 
     def until(self, measure, accept, what, deadline=15):
         """Polls screenshots until accept(measure(picture)) holds; gives the
@@ -141,13 +149,19 @@ class ProgramTest(unittest.TestCase):
 
         def attempt():
             self.assertIsNone(self.proc.poll(), f"{self.name} ended while waiting for {what}")
-            pic = self.shot()
+            try:
+                pic = self.shot()
+            except xsession.XError:   # the window went away between lookup and shot
+                return False
             last.update(pic=pic, value=measure(pic))
             return accept(last["value"])
 
         try:
             xsession.wait_for(attempt, deadline, what, every_s=0.1)
+            seen = True
         except xsession.XError:
+            seen = False
+        if not seen:
             path = os.path.join(ARTIFACTS, f"{self.id().split('.', 1)[1]}-{DEPTH}.png")
             os.makedirs(ARTIFACTS, exist_ok=True)
             if "pic" in last:
@@ -176,7 +190,6 @@ class ProgramTest(unittest.TestCase):
 
     def test_every_kind_of_input_then_escape_ends_with_zero(self):
         self.run_program()
-        self.wait_drawn()
         self.point(*self.inside)   # keys go to the window under the pointer
         for button in (4, 5, 4, 2):  # wheel up, down, up, middle click
             self.x.click(button)
@@ -193,8 +206,7 @@ class ProgramTest(unittest.TestCase):
     def test_closing_the_window_ends_with_zero(self):
         # As a window manager's close button: a WM_DELETE_WINDOW message.
         self.run_program()
-        self.wait_drawn()
-        self.x.x(WMCLOSE, self.wid)
+        self.x.x(WMCLOSE, self.window())
         self.ends_with_zero()
 
 
@@ -234,19 +246,20 @@ class Snowflakes(ProgramTest):
     def test_space_adds_flakes_and_changes_the_count(self):
         self.run_program()
         self.point(*self.inside)
-        # The label settles once it shows the pointer's position.
-        self.wait_drawn()
         before_pic, before = self.until(self.count_mask, lambda m: len(m) > 20, "the count")
-        self.until(self.count_mask, lambda m: len(m ^ before) <= 3, "a steady count")
+
+        def changed(pic):   # label pixels that differ from before
+            return len(self.count_mask(pic) ^ before)
+
+        self.until(changed, lambda n: n <= 3, "a steady count")
         n0 = self.flakes(before_pic)
         self.x.key("space")
-        self.until(self.count_mask, lambda m: len(m ^ before) >= 12, "a new count")
+        self.until(changed, lambda n: n >= 12, "a new count")
         self.until(self.flakes, lambda n: n >= 1.3 * n0, f"more than {n0} flakes")
 
     def test_held_left_button_whirls_the_flakes_away_from_the_pointer(self):
         self.run_program()
         self.point(200, 150)
-        self.wait_drawn()
         for _ in range(2):  # 2000 flakes for steadier counts
             self.x.key("space")
         refs = [(80, 80), (320, 80), (80, 260), (320, 260)]
@@ -288,12 +301,15 @@ class Particles(ProgramTest):
     def test_space_adds_points_and_changes_the_count(self):
         self.run_program()
         self.point(*self.inside)
-        self.wait_drawn()
         before_pic, before = self.until(self.count_mask, lambda m: len(m) > 15, "the count")
-        self.until(self.count_mask, lambda m: len(m ^ before) <= 3, "a steady count")
+
+        def changed(pic):   # label pixels that differ from before
+            return len(self.count_mask(pic) ^ before)
+
+        self.until(changed, lambda n: n <= 3, "a steady count")
         n0 = len(self.squares(before_pic))
         self.x.key("space")
-        self.until(self.count_mask, lambda m: len(m ^ before) >= 12, "a new count")
+        self.until(changed, lambda n: n >= 12, "a new count")
         self.until(lambda p: len(self.squares(p)), lambda n: n >= 1.4 * n0, f"more than {n0} squares")
 
     def test_moving_the_mouse_sideways_turns_the_view(self):
@@ -372,19 +388,18 @@ class Mousefire(ProgramTest):
 class Fountain(ProgramTest):
     name = "fountain"
     size = (800, 600)
-    # The program asks for 800 x 600 full screen. Without a window manager or
-    # other modes, SDL 1.2 covers the whole screen with an override-redirect
-    # window and centres the picture in it; on an 800 x 600 screen the picture
-    # is the whole screen.
+    # It asks for 800 x 600 full screen, and an X server without a window
+    # manager cannot switch modes: classic SDL 1.2 lays an override-redirect
+    # window over the whole screen and centres the picture in it; SDL 1.2 over
+    # SDL 2 centres a plain 800 x 600 window. On an 800 x 600 screen both are
+    # the whole screen.
     screen = (800, 600)
     inside = (400, 300)
     park = (400, 300)         # the source before any mouse event
+    whole_screen = True
 
-    def run_program(self):
-        super().run_program()
-        self.view = "root"
-
-    def drops(self, pic, bright=16):
+    @staticmethod
+    def drops(pic, bright=16):
         """The top-left corners of uniform grey 4 x 4 squares at least this bright."""
         out = []
         for x, y in pic.lit(bright - 1):
@@ -403,39 +418,37 @@ class Fountain(ProgramTest):
             return f"{len(lit) - greys} of {len(lit)} lit pixels not grey, {n} grey squares"
         return True
 
-    def covering(self, width, height):
-        """The mapped override-redirect windows that cover the whole screen."""
-        return [w for w in self.x.toplevels()
-                if self.x.info(w).get("Override Redirect State") == "yes"
-                and self.x.geometry(w) == (0, 0, width, height)]
-
-    def test_covers_the_whole_screen(self):
+    def test_fills_the_screen(self):
         self.run_program()
-        self.wait_drawn()
-        self.assertEqual(len(self.covering(*self.screen)), 1, "one window over the whole screen")
-        # It is on top: the grey drops are what the screen shows.
-        self.assertGreater(len(self.drops(self.x.capture("root"))), 0)
+        w, h = self.screen
+        covering = [wid for wid in self.x.toplevels() if self.x.geometry(wid) == (0, 0, w, h)]
+        self.assertTrue(covering, "no window covers the whole screen")
+        # What the screen shows is the program's: drops reach its far corners.
+        for x, y in ((30, 30), (770, 30), (30, 570), (770, 570)):
+            self.point(x, y)
+            self.until(lambda p: sum(1 for dx, dy in self.drops(p, 170) if abs(dx - x) <= 60 and abs(dy - y) <= 60),
+                       lambda n: n >= 3, f"young drops by ({x}, {y})")
 
     def test_on_a_larger_screen_the_picture_is_centred(self):
         with xsession.Xvfb(1024, 768, DEPTH) as big:
-            proc, wid = big.start(self.path)
+            big.move(512, 384)
+            proc, _ = big.start(self.path)
             self.addCleanup(xsession.stop, proc)
-            covering = [w for w in big.toplevels() if big.info(w).get("Override Redirect State") == "yes"
-                        and big.geometry(w) == (0, 0, 1024, 768)]
-            self.assertEqual(len(covering), 1, "one window over the whole screen")
 
-            def outside(pic):
-                d = self.drops(pic)
-                return len(d), [(x, y) for x, y in d if not (112 <= x < 912 - 3 and 84 <= y < 684 - 3)]
+            def drops():
+                try:
+                    return self.drops(big.capture())
+                except xsession.XError:
+                    return []
 
-            xsession.wait_for(lambda: outside(big.capture())[0] >= 10, 15, "drops on the larger screen")
-            self.assertEqual(outside(big.capture())[1], [], "drops outside the centred 800 x 600")
+            seen = xsession.wait_for(lambda: len(drops()) >= 10 and drops(), 15, "drops on a 1024 x 768 screen")
+            outside = [(x, y) for x, y in seen if not (112 <= x <= 908 and 84 <= y <= 680)]
+            self.assertEqual(outside, [], "drops outside the centred 800 x 600")
             big.key("Escape")
             self.assertEqual(proc.wait(10), 0)
 
     def test_the_spray_follows_the_pointer(self):
         self.run_program()
-        self.wait_drawn()
         for x, y in ((200, 250), (600, 350)):
             self.point(x, y)
 
@@ -451,7 +464,6 @@ class Fountain(ProgramTest):
     def test_space_makes_it_denser(self):
         self.run_program()
         self.point(400, 250)
-        self.wait_drawn()
         # The first hundred drops are born together and spread out, then
         # die and are born again one by one: the most seen over their first
         # life (52 ticks of 40 ms) is what a hundred drops look like.

@@ -208,7 +208,7 @@ class Xvfb:
                 int(f["Width"]), int(f["Height"]))
 
     def toplevels(self):
-        """The ids of the root window's children that are mapped, topmost first."""
+        """The ids of the root window's children that are mapped."""
         ids = []
         for line in self.x("xwininfo", "-root", "-children").splitlines():
             word = line.strip().split(" ", 1)[0]
