@@ -114,11 +114,13 @@ protected:
 
     // The one check every pen move passes: the pen moves only to a point
     // inside, in 64-bit arithmetic so that no int argument can wrap (and one
-    // unsigned compare a side, where a negative number is a huge one).
+    // unsigned compare a side, where a negative number is a huge one). Both
+    // sizes are read whatever the first compare says, so that a loop of moves
+    // reads them once before it starts.
     bool place_pen(long long nx, long long ny) {
         const detail::surface_ref& s = *buf;
-        if (static_cast<unsigned long long>(nx) >= static_cast<unsigned long long>(s.w) ||
-            static_cast<unsigned long long>(ny) >= static_cast<unsigned long long>(s.h))
+        if ((static_cast<unsigned long long>(nx) >= static_cast<unsigned long long>(s.w)) |
+            (static_cast<unsigned long long>(ny) >= static_cast<unsigned long long>(s.h)))
             return false;
         pt_x = static_cast<int>(nx);
         pt_y = static_cast<int>(ny);
