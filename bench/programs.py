@@ -8,13 +8,12 @@ objects, then ticks of its own timer, then Escape. The cost of a frame is the
 difference in CPU time (user + system, of the program and the launcher)
 between a run with many ticks and one with few, divided by the difference in
 ticks, so that start-up, the presses and the exit cancel out. Each pair is run
-three times and the lowest figure kept: other load on the machine only ever
-adds time.
+three times and the median kept.
 
 Prints Markdown: per program and object count the cost per frame and per
 object, the share of the timer period one frame takes on one core, and the
-largest object count that still fits the period (from a straight line through
-the measured points). --instructions adds callgrind's instruction count per
+largest object count that still fits the period (from a straight line between
+the two measured counts around it). --instructions adds callgrind's instruction count per
 frame at each program's own size, which does not depend on the load.
 --quick stops at 100 times the objects.
 """
@@ -65,16 +64,15 @@ def script(presses, prelude, ticks):
 
 
 def frame_cost(build, name, presses, prelude, guess):
-    """Seconds of CPU per frame; `guess` (seconds) sizes the runs."""
-    many = max(3, min(20000, int(1.0 / max(guess, 1e-6))))
-    few = max(1, many // 10)
-    best = None
+    """Seconds of CPU per frame; `guess` (seconds) sizes the runs so that the
+    frames take about two seconds and outweigh the noise of the start-up."""
+    frames = max(4, min(20000, int(2.0 / max(guess, 1e-6))))
+    costs = []
     for _ in range(3):
-        hi = run(build, name, script(presses, prelude, many))
-        lo = run(build, name, script(presses, prelude, few))
-        cost = max(hi - lo, 0.0) / (many - few)
-        best = cost if best is None else min(best, cost)
-    return best
+        hi = run(build, name, script(presses, prelude, 1 + frames))
+        lo = run(build, name, script(presses, prelude, 1))
+        costs.append(max(hi - lo, 0.0) / frames)
+    return sorted(costs)[1]
 
 
 def instructions_per_frame(build, name, prelude):
@@ -124,9 +122,12 @@ def main():
                 cost * 1e3 / period * 100, period))
             sys.stdout.flush()
         if base is not None and len(points) >= 2:
-            # A straight line through the two largest counts: start-up costs
-            # weigh least there.
-            (n1, c1), (n2, c2) = points[-2], points[-1]
+            # A straight line between the two measured counts around the
+            # period (or the two largest, when all fit): the cost per object
+            # grows once the objects outgrow the caches, so the line is drawn
+            # where the answer lies.
+            i = next((k for k, (_, c) in enumerate(points) if c * 1e3 > period), len(points) - 1)
+            (n1, c1), (n2, c2) = points[max(i - 1, 0)], points[max(i, 1)]
             slope = (c2 - c1) / (n2 - n1)
             fixed = c1 - slope * n1
             fits.append((name, period, slope, fixed, int((period / 1e3 - fixed) / slope) if slope > 0 else None))
