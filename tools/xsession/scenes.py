@@ -47,8 +47,8 @@ class Fire(Scene):
 
 class Mousefire(Scene):
     def play(self, s):
-        # The fed cells are averaged with their cold neighbours at once, so a
-        # flame away from the bottom row stays small: it is shown near it.
+        # One small block of heat a tick, averaged with its cold neighbours
+        # at once: a small flame, which needs a moment still to rise.
         s.point(64, 92)
         s.pause(2.0)
 
