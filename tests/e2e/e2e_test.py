@@ -36,7 +36,7 @@ def program(name):
     for path in (os.path.join(BIN, "demos", name, name), os.path.join(BIN, "examples", name)):
         if os.access(path, os.X_OK):
             return path
-    raise unittest.SkipTest(f"{name} is not built in {BIN}")
+    raise AssertionError(f"{name} is not built in {BIN}")
 
 
 # --- reading pictures -------------------------------------------------------
@@ -65,7 +65,7 @@ def label_mask(pic, left, cells, baseline):
     """The white pixels of `cells` 8 x 17 text cells from `left`, standing on
     `baseline`: what a line of the label shows, flakes or squares aside."""
     return Mask((x, y) for y in range(baseline - 13, baseline + 4)
-                     for x in range(left, left + 8 * cells) if is_white(pic.pixel(x, y)))
+                for x in range(left, left + 8 * cells) if is_white(pic.pixel(x, y)))
 
 
 def count_in_disc(pic, cx, cy, r, bright):
