@@ -12,6 +12,7 @@
 //   C0..FF  four more bytes, little-endian
 // Operation numbers are taken modulo 23; see `run` for which is which.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -384,8 +385,12 @@ void run(input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Saves into memory when the system has a folder there: on a disk each
+    // save's truncation and write cost more than all the drawing together.
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/skorn-fuzz-XXXXXX";
+    struct stat shm;
+    const bool in_memory = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0;
+    std::string pattern = std::string(base && *base ? base : in_memory ? "/dev/shm" : "/tmp") + "/skorn-fuzz-XXXXXX";
     if (mkdtemp(&pattern[0])) folder = pattern;
     std::atexit(remove_folder);
     SDL_ShowCursor(SDL_DISABLE);
