@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwchar>
 #include <cstring>
 
 #include "font.hpp"
@@ -248,36 +247,18 @@ void canvas::line_by(long long x, long long y) {
     pt_y = static_cast<int>(x_main ? side_end : main_end);
 }
 
-namespace {
-
-// Fills n pixels from p with one colour: a plain loop for the short rows of
-// small boxes, where a call costs more than the stores; the C library's
-// vectorised wmemset (32-bit units where wchar_t has 32 bits) for long ones.
-void fill_row(std::uint32_t* p, std::size_t n, std::uint32_t clr) {
-    if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t)) {
-        if (n >= 32) {
-            std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(clr), n);
-            return;
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) p[i] = clr;
-}
-
-}  // namespace
-
-// Both corners are inside once the pen has moved, so the rows are filled
-// directly: SDL_FillRect costs more than the 16 stores of a small box, and
-// its loop runs at a fraction of memset's speed on a large one.
+// Both corners are inside once the pen has moved; the rectangle still goes
+// through the one clipping helper before it becomes an SDL_Rect.
 void canvas::box_to_corner(long long fx, long long fy) {
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
-    const detail::surface_ref& s = *buf;
-    if (!has_pixels(s)) return;
-    const long long left = std::min(px, fx), top = std::min(py, fy);
-    const auto w = static_cast<std::size_t>((px > fx ? px - fx : fx - px) + 1);
-    const long long bottom = std::max(py, fy);
-    const auto clr = static_cast<std::uint32_t>(draw_clr);
-    for (long long row = top; row <= bottom; ++row) fill_row(s.first + row * s.stride + left, w, clr);
+    detail::surface_ref& s = *buf;
+    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
+           (py > fy ? py - fy : fy - py) + 1};
+    if (!s.sdl || !a.clip_to(s.w, s.h)) return;
+    SDL_Rect r = a.sdl();
+    unlocked u(s);
+    SDL_FillRect(s.sdl, &r, static_cast<Uint32>(draw_clr));
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {

@@ -84,6 +84,7 @@ TEST(Screen, RefreshOffScreenChangesNothing) {
 TEST(Screen, ACopyOfTheScreenStopsDrawingWhenTheWindowIsReopened) {
     skorn_test::open_window(50, 40);
     canvas copy = gout;
+    copy << color(255, 255, 255);
     copy << move_to(3, 3) << dot;
     EXPECT_EQ(skorn_test::read(gout).at(3, 3), 0xFFFFFFu);
     skorn_test::open_window(20, 10);
