@@ -1,13 +1,11 @@
 // graphics.cpp - the canvas, the window, the event source and the font's
-// drawing. The data lives beside it: keytbl.hpp (key codes), font.hpp (glyphs).
+// drawing. The data lives beside it: keytbl.hpp (key codes), font.hpp (glyphs);
+// what the system underneath does is behind backend.hpp.
 #include "graphics.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
+#include "backend.hpp"
 #include "font.hpp"
 #include "keytbl.hpp"
 
@@ -18,8 +16,8 @@ namespace skorn {
 // ---------------------------------------------------------------------------
 
 detail::surface_ref::~surface_ref() {
-    if (locked && sdl) SDL_UnlockSurface(sdl);
-    if (owned && sdl) SDL_FreeSurface(sdl);
+    if (locked && native) backend::unlock(native);
+    if (owned && native) backend::release(native);
 }
 
 namespace {
@@ -52,29 +50,27 @@ bool size_fits(long long w, long long h) {
 }
 
 // Opens the pixels for direct stores: a surface that must be locked is
-// locked here and stays so; if SDL refuses, dots go to the throwaway row.
+// locked here and stays so; if that is refused, dots go to the throwaway row.
 void hold(detail::surface_ref& r) {
     r.first = no_pixels;
     r.stride = 0;
-    if (!r.sdl) return;
-    if (SDL_MUSTLOCK(r.sdl)) {
-        if (SDL_LockSurface(r.sdl) != 0) return;
-        r.locked = true;
+    if (!r.native) return;
+    if (!backend::pixels(r.native, r.first, r.stride, r.locked)) {
+        r.first = no_pixels;
+        r.stride = 0;
     }
-    r.first = static_cast<std::uint32_t*>(r.sdl->pixels);
-    r.stride = r.sdl->pitch / 4;
 }
 
 void let_go(detail::surface_ref& r) {
-    if (r.locked) SDL_UnlockSurface(r.sdl);
+    if (r.locked) backend::unlock(r.native);
     r.locked = false;
     r.first = no_pixels;
     r.stride = 0;
 }
 
-// A held lock is given back for the length of one SDL call on the surface
-// (SDL refuses to blit locked surfaces) and taken again after it, when the
-// pixels may have moved.
+// A held lock is given back for the length of one backend call on the
+// surface (SDL refuses to blit locked surfaces) and taken again after it,
+// when the pixels may have moved.
 class unlocked {
 public:
     explicit unlocked(detail::surface_ref& r) : r_(r), relock_(r.locked) {
@@ -91,9 +87,9 @@ private:
     bool relock_;
 };
 
-// A rectangle in full-width integers. Every rectangle handed to SDL is cut
-// down here first, so no size or position can wrap around in SDL's 16-bit
-// SDL_Rect.
+// A rectangle in full-width integers. Every rectangle handed to the backend
+// is cut down here first, so no size or position can wrap around in SDL's
+// 16-bit SDL_Rect.
 struct area {
     long long x, y, w, h;
 
@@ -116,13 +112,8 @@ struct area {
     }
 
     // Only for areas already clipped to a surface, whose numbers fit.
-    SDL_Rect sdl() const {
-        SDL_Rect r;
-        r.x = static_cast<Sint16>(x);
-        r.y = static_cast<Sint16>(y);
-        r.w = static_cast<Uint16>(w);
-        r.h = static_cast<Uint16>(h);
-        return r;
+    backend::rect clipped() const {
+        return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
     }
 };
 
@@ -132,24 +123,6 @@ long long block_size(int n, int whole) {
     if (n == -1) return whole;
     if (n < 0) return max_height + max_width;
     return n;
-}
-
-// A surface of at least w x h for copies within one surface, kept from one
-// copy to the next (and grown when needed) so that drawing allocates nothing.
-SDL_Surface* scratch(int w, int h) {
-    static std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> kept(nullptr, SDL_FreeSurface);
-    if (!kept || kept->w < w || kept->h < h) {
-        const int kw = std::max(w, kept ? kept->w : 0), kh = std::max(h, kept ? kept->h : 0);
-        kept.reset(SDL_CreateRGBSurface(0, kw, kh, 32, 0, 0, 0, 0));
-    }
-    return kept.get();
-}
-
-// Black pixels are left out exactly when the source asks for it.
-void follow_switch(SDL_Surface* s, bool transparent) {
-    const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
-    if (keyed != transparent || (transparent && s->format->colorkey != 0))
-        SDL_SetColorKey(s, transparent ? SDL_SRCCOLORKEY : 0, 0);
 }
 
 }  // namespace
@@ -162,44 +135,38 @@ canvas::canvas(int w, int h) : buf(no_surface()) {
 
 canvas::~canvas() = default;
 
-void canvas::attach(SDL_Surface* s, bool owned) {
+void canvas::attach(detail::native_surface* s, bool owned) {
     // Only our own 32-bit layout can take direct stores.
-    if (!s || s->format->BytesPerPixel != 4 || !size_fits(s->w, s->h)) {
-        if (s && owned) SDL_FreeSurface(s);
+    int w = 0, h = 0;
+    if (!s || !backend::shape(s, w, h) || !size_fits(w, h)) {
+        if (s && owned) backend::release(s);
         buf = no_surface();
         pt_x = pt_y = 0;
         return;
     }
     auto r = std::make_shared<detail::surface_ref>();
-    r->sdl = s;
+    r->native = s;
     r->owned = owned;
-    r->w = s->w;
-    r->h = s->h;
+    r->w = w;
+    r->h = h;
     hold(*r);
     buf = std::move(r);
-    pt_x = s->w / 2;
-    pt_y = s->h / 2;
+    pt_x = w / 2;
+    pt_y = h / 2;
 }
 
 bool canvas::open(unsigned width, unsigned height) {
-    SDL_Surface* s = nullptr;
-    if (size_fits(width, height))
-        s = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, static_cast<int>(width), static_cast<int>(height),
-                                 32, 0, 0, 0, 0);
+    detail::native_surface* s = nullptr;
+    if (size_fits(width, height)) s = backend::create(static_cast<int>(width), static_cast<int>(height));
     attach(s, true);
-    return buf->sdl != nullptr;
+    return buf->native != nullptr;
 }
 
 bool canvas::save(const string& file) const {
     // A name with a NUL in it would quietly save under a shorter name.
-    if (!buf->sdl || file.find('\0') != string::npos) return false;
-    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
-    if (!out) return false;
+    if (!buf->native || file.find('\0') != string::npos) return false;
     unlocked u(*buf);
-    // The colour key is for stamping only (each stamp sets it again). SDL 1.2
-    // over SDL 2 writes a keyed surface as 32 bits with black fully transparent.
-    follow_switch(buf->sdl, false);
-    return SDL_SaveBMP_RW(buf->sdl, out, 1) == 0;
+    return backend::save(buf->native, file);
 }
 
 void canvas::transparent(bool on) { transp = on; }
@@ -248,23 +215,22 @@ void canvas::line_by(long long x, long long y) {
 }
 
 // Both corners are inside once the pen has moved; the rectangle still goes
-// through the one clipping helper before it becomes an SDL_Rect.
+// through the one clipping helper before the backend fills it.
 void canvas::box_to_corner(long long fx, long long fy) {
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
     detail::surface_ref& s = *buf;
     area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
            (py > fy ? py - fy : fy - py) + 1};
-    if (!s.sdl || !a.clip_to(s.w, s.h)) return;
-    SDL_Rect r = a.sdl();
+    if (!s.native || !a.clip_to(s.w, s.h)) return;
     unlocked u(s);
-    SDL_FillRect(s.sdl, &r, static_cast<Uint32>(draw_clr));
+    backend::fill(s.native, a.clipped(), static_cast<std::uint32_t>(draw_clr));
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
     detail::surface_ref& from = *c.buf;
     detail::surface_ref& to = *buf;
-    if (!from.sdl || !to.sdl || from.w == 0 || to.w == 0) return;
+    if (!from.native || !to.native || from.w == 0 || to.w == 0) return;
 
     area src{x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, block_size(x2, from.w), block_size(y2, from.h)};
     area dst{x3, y3, src.w, src.h};
@@ -275,22 +241,9 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     src.w = dst.w;
     src.h = dst.h;
 
-    SDL_Rect sr = src.sdl(), dr = dst.sdl();
+    const backend::rect to_area = dst.clipped();
     unlocked uf(from), ut(to);
-    if (from.sdl != to.sdl) {
-        follow_switch(from.sdl, c.transp);
-        SDL_UpperBlit(from.sdl, &sr, to.sdl, &dr);
-        return;
-    }
-    // A copy within one surface goes through a scratch surface, since SDL's
-    // copy makes no promise for overlapping blocks.
-    SDL_Surface* tmp = scratch(sr.w, sr.h);
-    if (!tmp) return;
-    SDL_Rect block{0, 0, sr.w, sr.h};
-    follow_switch(from.sdl, false);
-    SDL_UpperBlit(from.sdl, &sr, tmp, nullptr);
-    follow_switch(tmp, c.transp);
-    SDL_UpperBlit(tmp, &block, to.sdl, &dr);
+    backend::copy(from.native, src.clipped(), to.native, to_area.x, to_area.y, c.transp);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,10 +322,7 @@ void canvas::draw_text(const string& str) {
 // The window
 // ---------------------------------------------------------------------------
 
-groutput::groutput() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
-    SDL_EnableUNICODE(1);
-}
+groutput::groutput() { backend::start(); }
 
 groutput& groutput::instance() { return the_screen; }
 
@@ -381,7 +331,7 @@ namespace {
 // screen that still point at them must find nothing to draw on.
 void retire(detail::surface_ref& r) {
     let_go(r);
-    r.sdl = nullptr;
+    r.native = nullptr;
     r.w = r.h = 0;
 }
 }  // namespace
@@ -391,24 +341,19 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     buf = no_surface();
     pt_x = pt_y = 0;
     if (!size_fits(width, height)) return false;
-    const Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
-    SDL_Surface* s = SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags);
-    // A window opens black, but SDL 1.2 over SDL 2 hands out a new size's
-    // pixels uncleared (whatever that memory last held).
-    if (s) SDL_FillRect(s, nullptr, 0);
-    attach(s, false);
-    return buf->sdl != nullptr;
+    attach(backend::open_window(static_cast<int>(width), static_cast<int>(height), fullscreen), false);
+    return buf->native != nullptr;
 }
 
 void groutput::refresh() {
-    if (!buf->sdl || buf->sdl != SDL_GetVideoSurface()) return;
+    if (!buf->native || !backend::is_window(buf->native)) return;
     unlocked u(*buf);
-    SDL_Flip(buf->sdl);
+    backend::present(buf->native);
 }
 
 groutput::~groutput() {
     retire(*buf);
-    SDL_Quit();
+    backend::shutdown();
 }
 
 // ---------------------------------------------------------------------------
@@ -416,26 +361,6 @@ groutput::~groutput() {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-SDL_TimerID timer_id = nullptr;
-
-// Ticks beyond this many waiting in SDL's queue (it holds 127 events) are not
-// pushed, so a slow program still has room for its keys, buttons and close.
-constexpr int max_waiting_ticks = 64;
-
-// Runs on SDL's timer thread: it only queues a tick with the time it fired.
-Uint32 timer_event(Uint32 interval, void*) {
-    SDL_Event waiting[max_waiting_ticks];
-    if (SDL_PeepEvents(waiting, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)) >=
-        max_waiting_ticks)
-        return interval;
-    SDL_Event tick{};
-    tick.user.type = SDL_USEREVENT;
-    tick.user.code = static_cast<int>(SDL_GetTicks());
-    tick.user.data1 = tick.user.data2 = nullptr;
-    SDL_PushEvent(&tick);
-    return interval;
-}
 
 // The key code of one key event: a special key's own code, else the character
 // typed in Windows-1250 (its Unicode value outside that code page), else 0.
@@ -461,52 +386,45 @@ grinput& grinput::wait_event(event& ev) {
     static const event nullev{};
     ev = nullev;
     if (quit) return *this;
-    SDL_Event se;
+    backend::input in;
     for (bool got = false; !got;) {
-        if (!SDL_WaitEvent(&se)) {
+        if (!backend::wait(in)) {
             quit = true;
             ev = nullev;
             return *this;
         }
-        switch (se.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                // A pushed event may carry any number as its key, even one
-                // SDLKey cannot hold, so it is read as a plain number.
-                int sym;
-                static_assert(sizeof sym == sizeof se.key.keysym.sym, "SDLKey is an int's size");
-                std::memcpy(&sym, &se.key.keysym.sym, sizeof sym);
-                const int code = mkkeycode(sym, se.key.keysym.unicode);
+        switch (in.kind) {
+            case backend::input::key: {
+                const int code = mkkeycode(in.sym, in.unicode);
                 ev.type = ev_key;
-                ev.keycode = se.type == SDL_KEYUP ? -code : code;
+                ev.keycode = in.pressed ? code : -code;
                 got = code != 0;
                 break;
             }
-            case SDL_MOUSEMOTION:
+            case backend::input::motion:
                 ev.type = ev_mouse;
-                ev.pos_x = se.motion.x;
-                ev.pos_y = se.motion.y;
+                ev.pos_x = in.x;
+                ev.pos_y = in.y;
                 got = true;
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
+            case backend::input::mouse_button:
                 ev.type = ev_mouse;
-                ev.button = se.button.state == SDL_RELEASED ? -se.button.button : se.button.button;
-                ev.pos_x = se.button.x;
-                ev.pos_y = se.button.y;
+                ev.button = in.pressed ? in.button : -in.button;
+                ev.pos_x = in.x;
+                ev.pos_y = in.y;
                 got = true;
                 break;
-            case SDL_USEREVENT:
+            case backend::input::tick:
                 ev.type = ev_timer;
-                ev.time = se.user.code;
+                ev.time = in.time;
                 got = true;
                 break;
-            case SDL_QUIT:
+            case backend::input::quit:
                 quit = true;
                 ev = nullev;  // no trace of an unreported key before it
                 got = true;
                 break;
-            default:
+            case backend::input::other:
                 break;  // not an event this library reports
         }
     }
@@ -514,11 +432,8 @@ grinput& grinput::wait_event(event& ev) {
 }
 
 void grinput::timer(int wait) {
-    if (timer_id) {
-        SDL_RemoveTimer(timer_id);
-        timer_id = nullptr;
-    }
-    if (wait > 0) timer_id = SDL_AddTimer(static_cast<Uint32>(wait), timer_event, nullptr);
+    backend::timer_stop();
+    if (wait > 0) backend::timer_start(wait);
 }
 
 // Built in this order before main: the screen starts SDL, then the events.

@@ -39,8 +39,6 @@
 #include <string>
 #include <utility>
 
-struct SDL_Surface;
-
 namespace skorn {
 
 using std::string;
@@ -50,15 +48,19 @@ using std::string;
 // ===========================================================================
 
 namespace detail {
+// A surface of the system under the library: SDL's own on a desktop, the
+// library's own memory in a browser. Only the library looks inside.
+struct native_surface;
+
 // The pixels a canvas draws on, shared by every copy of that canvas. A canvas
 // without a surface points at an empty record (no pixels, size 0 x 0), so each
 // drawing operation needs no test of its own to stay harmless.
 // A surface that SDL wants locked for direct access stays locked while a
-// canvas holds it (SDL's own calls on it get it unlocked for their duration),
-// and a record without pixels points at a throwaway row, so a dot is one
-// store with no call and no test on its way.
+// canvas holds it (the library's own calls on it get it unlocked for their
+// duration), and a record without pixels points at a throwaway row, so a dot
+// is one store with no call and no test on its way.
 struct surface_ref {
-    SDL_Surface* sdl = nullptr;   // the SDL surface, or null when none
+    native_surface* native = nullptr; // the surface, or null when none
     std::uint32_t* first = nullptr; // pixel (0, 0); when there are none (or SDL
                                   // refused the lock) a throwaway row as wide
                                   // as any surface, with stride 0
@@ -128,7 +130,7 @@ protected:
     }
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
-    void attach(SDL_Surface* s, bool owned);    // takes a surface; null leaves none
+    void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
 
 private:
     friend struct move_to;

@@ -1,13 +1,13 @@
-// keytbl.hpp - how SDL's keys become the library's key codes.
+// keytbl.hpp - how SDL 1.2's key symbols become the library's key codes.
 //
 // Two tables of (key, value) rows, sorted by key for the binary search
 // findkey(). Internal to the library: only graphics.cpp and the tests read it.
+// Both backends hand over SDL 1.2's numbers (keysyms.hpp).
 #ifndef SKORN_KEYTBL_HPP
 #define SKORN_KEYTBL_HPP
 
-#include <SDL_keysym.h>
-
 #include "graphics.hpp"
+#include "keysyms.hpp"
 
 namespace skorn {
 namespace {
@@ -18,43 +18,43 @@ using pairptr = const int (*)[2];
 // Escape and Space are missing on purpose: they come out as the characters
 // they type.
 constexpr int keysym_tbl[][2] = {
-    {SDLK_DELETE,     key_delete},
-    {SDLK_UP,         key_up},
-    {SDLK_DOWN,       key_down},
-    {SDLK_RIGHT,      key_right},
-    {SDLK_LEFT,       key_left},
-    {SDLK_INSERT,     key_insert},
-    {SDLK_HOME,       key_home},
-    {SDLK_END,        key_end},
-    {SDLK_PAGEUP,     key_pgup},
-    {SDLK_PAGEDOWN,   key_pgdn},
-    {SDLK_F1,         key_f1},
-    {SDLK_F2,         key_f2},
-    {SDLK_F3,         key_f3},
-    {SDLK_F4,         key_f4},
-    {SDLK_F5,         key_f5},
-    {SDLK_F6,         key_f6},
-    {SDLK_F7,         key_f7},
-    {SDLK_F8,         key_f8},
-    {SDLK_F9,         key_f9},
-    {SDLK_F10,        key_f10},
-    {SDLK_F11,        key_f11},
-    {SDLK_F12,        key_f12},
-    {SDLK_F13,        key_f13},
-    {SDLK_F14,        key_f14},
-    {SDLK_F15,        key_f15},
-    {SDLK_NUMLOCK,    key_numl},
-    {SDLK_CAPSLOCK,   key_capsl},
-    {SDLK_SCROLLOCK,  key_scrl},
-    {SDLK_RSHIFT,     key_rshift},
-    {SDLK_LSHIFT,     key_lshift},
-    {SDLK_RCTRL,      key_rctrl},
-    {SDLK_LCTRL,      key_lctrl},
-    {SDLK_RALT,       key_ralt},
-    {SDLK_LALT,       key_lalt},
-    {SDLK_LSUPER,     key_lwin},
-    {SDLK_RSUPER,     key_rwin},
-    {SDLK_MENU,       key_menu},
+    {keysym::del,        key_delete},
+    {keysym::up,         key_up},
+    {keysym::down,       key_down},
+    {keysym::right,      key_right},
+    {keysym::left,       key_left},
+    {keysym::insert,     key_insert},
+    {keysym::home,       key_home},
+    {keysym::end,        key_end},
+    {keysym::pageup,     key_pgup},
+    {keysym::pagedown,   key_pgdn},
+    {keysym::f1,         key_f1},
+    {keysym::f2,         key_f2},
+    {keysym::f3,         key_f3},
+    {keysym::f4,         key_f4},
+    {keysym::f5,         key_f5},
+    {keysym::f6,         key_f6},
+    {keysym::f7,         key_f7},
+    {keysym::f8,         key_f8},
+    {keysym::f9,         key_f9},
+    {keysym::f10,        key_f10},
+    {keysym::f11,        key_f11},
+    {keysym::f12,        key_f12},
+    {keysym::f13,        key_f13},
+    {keysym::f14,        key_f14},
+    {keysym::f15,        key_f15},
+    {keysym::numlock,    key_numl},
+    {keysym::capslock,   key_capsl},
+    {keysym::scrollock,  key_scrl},
+    {keysym::rshift,     key_rshift},
+    {keysym::lshift,     key_lshift},
+    {keysym::rctrl,      key_rctrl},
+    {keysym::lctrl,      key_lctrl},
+    {keysym::ralt,       key_ralt},
+    {keysym::lalt,       key_lalt},
+    {keysym::lsuper,     key_lwin},
+    {keysym::rsuper,     key_rwin},
+    {keysym::menu,       key_menu},
 };
 constexpr pairptr keysym_end = keysym_tbl + sizeof keysym_tbl / sizeof keysym_tbl[0];
 

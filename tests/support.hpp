@@ -19,13 +19,16 @@ namespace skorn_test {
 using skorn::canvas;
 
 // Reaches the protected parts of any canvas, for reading back what it holds.
+// On the desktop the library's surface handle is the SDL surface itself.
 struct probe : canvas {
-    static SDL_Surface* surface(const canvas& c) { return (c.*(&probe::buf))->sdl; }
+    static SDL_Surface* surface(const canvas& c) {
+        return reinterpret_cast<SDL_Surface*>((c.*(&probe::buf))->native);
+    }
     static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
     static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
     static void attach_to(canvas& c, SDL_Surface* s, bool owned) {
-        void (canvas::*attach_fn)(SDL_Surface*, bool) = &probe::attach;
-        (c.*attach_fn)(s, owned);
+        void (canvas::*attach_fn)(skorn::detail::native_surface*, bool) = &probe::attach;
+        (c.*attach_fn)(reinterpret_cast<skorn::detail::native_surface*>(s), owned);
     }
 };
 

@@ -79,8 +79,8 @@ struct input {
 // Hands a canvas a surface SDL made elsewhere, as the screen gets its own.
 struct surface_taker : canvas {
     static void take(canvas& c, SDL_Surface* s) {
-        void (canvas::*attach_fn)(SDL_Surface*, bool) = &surface_taker::attach;
-        (c.*attach_fn)(s, true);
+        void (canvas::*attach_fn)(skorn::detail::native_surface*, bool) = &surface_taker::attach;
+        (c.*attach_fn)(reinterpret_cast<skorn::detail::native_surface*>(s), true);
     }
 };
 

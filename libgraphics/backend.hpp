@@ -1,0 +1,84 @@
+// backend.hpp - what the library asks of the system under it: surfaces,
+// pixels, fills and copies, the window, input and a timer, BMP files. Two
+// implementations: backend_sdl.cpp (SDL 1.2 on a desktop) and backend_web.cpp
+// (a page in a browser). Internal: only the library and its tests include it.
+//
+// Every rectangle handed over is already clipped to its surfaces, and every
+// surface is 32-bit 0x00RRGGBB; the drawing, clipping and key-code rules stay
+// in graphics.cpp, so both paths give the same pixels and the same events.
+#ifndef SKORN_BACKEND_HPP
+#define SKORN_BACKEND_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "graphics.hpp"
+
+namespace skorn {
+namespace backend {
+
+using surface = detail::native_surface;
+
+// Before main: a failure ends the program. After main: everything goes.
+void start();
+void shutdown();
+
+// ---- surfaces ------------------------------------------------------------
+
+surface* create(int w, int h);         // a black off-screen surface, or null if refused
+void release(surface* s);
+bool shape(surface* s, int& w, int& h); // its size; false unless its pixels are 32-bit words
+
+// Opens the pixels for direct stores: pixel (0, 0) and the words from one row
+// to the next. `locked` tells whether a lock was taken, which unlock() gives
+// back; the backend's own operations below want the surface unlocked.
+bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& locked);
+void unlock(surface* s);
+
+struct rect {
+    int x, y, w, h;
+};
+
+void fill(surface* s, rect r, std::uint32_t colour);
+// Copies block r of `from` to (x, y) of `to`, which may be the same surface
+// (the block is then copied as it was before the copy); with leave_black, the
+// pixels that are exactly 0 are left out.
+void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black);
+// The picture as a 24-bit BMP file; false on failure.
+bool save(surface* s, const std::string& file);
+
+// ---- the window ---------------------------------------------------------------
+
+surface* open_window(int w, int h, bool fullscreen); // black; the previous window's surface is gone
+bool is_window(surface* s);
+void present(surface* s);                   // shows the window's pixels
+
+// ---- input and the timer ---------------------------------------------------------
+
+// One raw event as the system gives it. Keys carry SDL 1.2's key symbols
+// (keysyms.hpp) and the UTF-16 character typed (0 for releases).
+struct input {
+    enum kind_t { other, key, motion, mouse_button, tick, quit } kind = other;
+    int sym = 0;
+    unsigned short unicode = 0;
+    int x = 0, y = 0;      // pointer position, for motion and buttons
+    int button = 0;        // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
+    bool pressed = false;  // key or button down (true) or up
+    int time = 0;          // for ticks: milliseconds since start when it fired
+};
+
+// Waits for the next event; false if waiting itself failed.
+bool wait(input& in);
+
+// Ticks waiting beyond this many are not queued, so a slow program still has
+// room for its keys, buttons and close.
+constexpr int max_waiting_ticks = 64;
+
+void timer_start(int ms);                   // a tick every ms (> 0) milliseconds
+void timer_stop();                          // none waiting are taken back
+
+}  // namespace backend
+}  // namespace skorn
+
+#endif

@@ -1,0 +1,214 @@
+// backend_sdl.cpp - the library on SDL 1.2, for a desktop window. Here the
+// surface handle is the SDL_Surface itself.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "backend.hpp"
+#include "keysyms.hpp"
+
+namespace skorn {
+namespace backend {
+
+namespace {
+
+SDL_Surface* sdl(surface* s) { return reinterpret_cast<SDL_Surface*>(s); }
+surface* handle(SDL_Surface* s) { return reinterpret_cast<surface*>(s); }
+
+// The key tables speak SDL 1.2's numbers; these are they.
+constexpr bool same(int ours, int sdls) { return ours == sdls; }
+static_assert(same(keysym::del, SDLK_DELETE) && same(keysym::world_0, SDLK_WORLD_0) && same(keysym::kp0, SDLK_KP0) &&
+                  same(keysym::kp_equals, SDLK_KP_EQUALS) && same(keysym::up, SDLK_UP) &&
+                  same(keysym::left, SDLK_LEFT) && same(keysym::pagedown, SDLK_PAGEDOWN) &&
+                  same(keysym::f1, SDLK_F1) && same(keysym::f15, SDLK_F15) && same(keysym::numlock, SDLK_NUMLOCK) &&
+                  same(keysym::rshift, SDLK_RSHIFT) && same(keysym::lalt, SDLK_LALT) &&
+                  same(keysym::lsuper, SDLK_LSUPER) && same(keysym::rsuper, SDLK_RSUPER) &&
+                  same(keysym::menu, SDLK_MENU) && same(keysym::pause, SDLK_PAUSE),
+              "keysyms.hpp holds SDL 1.2's key numbers");
+
+// Only for rectangles already clipped to a surface, whose numbers fit.
+SDL_Rect sdl_rect(rect r) {
+    SDL_Rect s;
+    s.x = static_cast<Sint16>(r.x);
+    s.y = static_cast<Sint16>(r.y);
+    s.w = static_cast<Uint16>(r.w);
+    s.h = static_cast<Uint16>(r.h);
+    return s;
+}
+
+// A surface of at least w x h for copies within one surface, kept from one
+// copy to the next (and grown when needed) so that drawing allocates nothing.
+SDL_Surface* scratch(int w, int h) {
+    static std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> kept(nullptr, SDL_FreeSurface);
+    if (!kept || kept->w < w || kept->h < h) {
+        const int kw = std::max(w, kept ? kept->w : 0), kh = std::max(h, kept ? kept->h : 0);
+        kept.reset(SDL_CreateRGBSurface(0, kw, kh, 32, 0, 0, 0, 0));
+    }
+    return kept.get();
+}
+
+// Black pixels are left out exactly when the source asks for it.
+void follow_switch(SDL_Surface* s, bool transparent) {
+    const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
+    if (keyed != transparent || (transparent && s->format->colorkey != 0))
+        SDL_SetColorKey(s, transparent ? SDL_SRCCOLORKEY : 0, 0);
+}
+
+}  // namespace
+
+void start() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    SDL_EnableUNICODE(1);
+}
+
+void shutdown() { SDL_Quit(); }
+
+// ---- surfaces ------------------------------------------------------------
+
+surface* create(int w, int h) { return handle(SDL_CreateRGBSurface(SDL_SRCCOLORKEY, w, h, 32, 0, 0, 0, 0)); }
+
+void release(surface* s) { SDL_FreeSurface(sdl(s)); }
+
+bool shape(surface* s, int& w, int& h) {
+    w = sdl(s)->w;
+    h = sdl(s)->h;
+    return sdl(s)->format->BytesPerPixel == 4;
+}
+
+bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& locked) {
+    SDL_Surface* q = sdl(s);
+    if (SDL_MUSTLOCK(q)) {
+        if (SDL_LockSurface(q) != 0) return false;
+        locked = true;
+    }
+    first = static_cast<std::uint32_t*>(q->pixels);
+    stride = q->pitch / 4;
+    return true;
+}
+
+void unlock(surface* s) { SDL_UnlockSurface(sdl(s)); }
+
+void fill(surface* s, rect r, std::uint32_t colour) {
+    SDL_Rect q = sdl_rect(r);
+    SDL_FillRect(sdl(s), &q, colour);
+}
+
+void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
+    SDL_Rect sr = sdl_rect(r), dr = sdl_rect({x, y, r.w, r.h});
+    if (from != to) {
+        follow_switch(sdl(from), leave_black);
+        SDL_UpperBlit(sdl(from), &sr, sdl(to), &dr);
+        return;
+    }
+    // A copy within one surface goes through a scratch surface, since SDL's
+    // copy makes no promise for overlapping blocks.
+    SDL_Surface* tmp = scratch(sr.w, sr.h);
+    if (!tmp) return;
+    SDL_Rect block{0, 0, sr.w, sr.h};
+    follow_switch(sdl(from), false);
+    SDL_UpperBlit(sdl(from), &sr, tmp, nullptr);
+    follow_switch(tmp, leave_black);
+    SDL_UpperBlit(tmp, &block, sdl(to), &dr);
+}
+
+bool save(surface* s, const std::string& file) {
+    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
+    if (!out) return false;
+    // The colour key is for stamping only (each stamp sets it again). SDL 1.2
+    // over SDL 2 writes a keyed surface as 32 bits with black fully transparent.
+    follow_switch(sdl(s), false);
+    return SDL_SaveBMP_RW(sdl(s), out, 1) == 0;
+}
+
+// ---- the window ---------------------------------------------------------------
+
+surface* open_window(int w, int h, bool fullscreen) {
+    const Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
+    SDL_Surface* s = SDL_SetVideoMode(w, h, 32, flags);
+    // A window opens black, but SDL 1.2 over SDL 2 hands out a new size's
+    // pixels uncleared (whatever that memory last held).
+    if (s) SDL_FillRect(s, nullptr, 0);
+    return handle(s);
+}
+
+bool is_window(surface* s) { return sdl(s) == SDL_GetVideoSurface(); }
+
+void present(surface* s) { SDL_Flip(sdl(s)); }
+
+// ---- input and the timer ---------------------------------------------------------
+
+namespace {
+
+SDL_TimerID timer_id = nullptr;
+
+// Runs on SDL's timer thread: it only queues a tick with the time it fired.
+// SDL's queue holds 127 events.
+Uint32 timer_event(Uint32 interval, void*) {
+    SDL_Event waiting[max_waiting_ticks];
+    if (SDL_PeepEvents(waiting, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)) >=
+        max_waiting_ticks)
+        return interval;
+    SDL_Event tick{};
+    tick.user.type = SDL_USEREVENT;
+    tick.user.code = static_cast<int>(SDL_GetTicks());
+    tick.user.data1 = tick.user.data2 = nullptr;
+    SDL_PushEvent(&tick);
+    return interval;
+}
+
+}  // namespace
+
+bool wait(input& in) {
+    SDL_Event se;
+    if (!SDL_WaitEvent(&se)) return false;
+    in = input{};
+    switch (se.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // A pushed event may carry any number as its key, even one
+            // SDLKey cannot hold, so it is read as a plain number.
+            static_assert(sizeof in.sym == sizeof se.key.keysym.sym, "SDLKey is an int's size");
+            std::memcpy(&in.sym, &se.key.keysym.sym, sizeof in.sym);
+            in.kind = input::key;
+            in.unicode = se.key.keysym.unicode;
+            in.pressed = se.type != SDL_KEYUP;
+            break;
+        case SDL_MOUSEMOTION:
+            in.kind = input::motion;
+            in.x = se.motion.x;
+            in.y = se.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            in.kind = input::mouse_button;
+            in.button = se.button.button;
+            in.pressed = se.button.state != SDL_RELEASED;
+            in.x = se.button.x;
+            in.y = se.button.y;
+            break;
+        case SDL_USEREVENT:
+            in.kind = input::tick;
+            in.time = se.user.code;
+            break;
+        case SDL_QUIT:
+            in.kind = input::quit;
+            break;
+        default:
+            break;  // not an event the library reports
+    }
+    return true;
+}
+
+void timer_start(int ms) { timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr); }
+
+void timer_stop() {
+    if (!timer_id) return;
+    SDL_RemoveTimer(timer_id);
+    timer_id = nullptr;
+}
+
+}  // namespace backend
+}  // namespace skorn
