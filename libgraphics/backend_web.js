@@ -1,0 +1,220 @@
+// backend_web.js - the page's side of backend_web.cpp, put before the
+// program's JavaScript (--pre-js). It shows the window's pixels in the page's
+// <canvas> and queues the DOM's keys, mouse and close as the raw events the
+// library reads: keys as SDL 1.2's key symbols and the character typed, so
+// that the shared key tables give the same key codes as on a desktop.
+var skornWeb = (function () {
+  // Raw event kinds, as numbered in backend.hpp.
+  var KEY = 1, MOTION = 2, BUTTON = 3, QUIT = 5;
+
+  // SDL 1.2's key symbols (keysyms.hpp) by the DOM's physical key.
+  var byCode = {
+    Backspace: 8, Tab: 9, Enter: 13, Pause: 19, Escape: 27, Space: 32, Delete: 127,
+    Quote: 39, Comma: 44, Minus: 45, Period: 46, Slash: 47, Semicolon: 59, Equal: 61,
+    BracketLeft: 91, Backslash: 92, BracketRight: 93, Backquote: 96, IntlBackslash: 60,
+    NumpadDecimal: 266, NumpadDivide: 267, NumpadMultiply: 268, NumpadSubtract: 269,
+    NumpadAdd: 270, NumpadEnter: 271, NumpadEqual: 272,
+    ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276, Insert: 277, Home: 278,
+    End: 279, PageUp: 280, PageDown: 281,
+    NumLock: 300, CapsLock: 301, ScrollLock: 302, ShiftRight: 303, ShiftLeft: 304,
+    ControlRight: 305, ControlLeft: 306, AltRight: 307, AltLeft: 308,
+    MetaLeft: 311, MetaRight: 312, OSLeft: 311, OSRight: 312,
+    PrintScreen: 316, ContextMenu: 319
+  };
+  var i;
+  for (i = 0; i < 26; ++i) byCode['Key' + String.fromCharCode(65 + i)] = 97 + i;
+  for (i = 0; i < 10; ++i) {
+    byCode['Digit' + i] = 48 + i;
+    byCode['Numpad' + i] = 256 + i;
+  }
+  for (i = 1; i <= 15; ++i) byCode['F' + i] = 281 + i;
+
+  // For events that name no physical key (event.code empty): by event.key,
+  // with event.location telling left (1) from right (2).
+  var byName = {
+    Backspace: 8, Tab: 9, Enter: 13, Pause: 19, Escape: 27, Delete: 127,
+    ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276, Insert: 277, Home: 278,
+    End: 279, PageUp: 280, PageDown: 281, NumLock: 300, CapsLock: 301, ScrollLock: 302,
+    Shift: [304, 303], Control: [306, 305], Alt: [308, 307], Meta: [311, 312],
+    PrintScreen: 316, ContextMenu: 319
+  };
+  for (i = 1; i <= 15; ++i) byName['F' + i] = 281 + i;
+
+  // Characters that named keys type.
+  var typed = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127 };
+
+  function symbol(e) {
+    if (e.code && byCode[e.code] !== undefined) return byCode[e.code];
+    var s = byName[e.key];
+    if (s !== undefined) return Array.isArray(s) ? s[e.location === 2 ? 1 : 0] : s;
+    if (e.key && e.key.length === 1) {
+      var c = e.key.toLowerCase().charCodeAt(0);
+      return c < 128 ? c : 160;  // a key of another alphabet: SDL's "world" keys
+    }
+    return 0;
+  }
+
+  // The UTF-16 character a key press types, 0 for none. With Control, a
+  // letter or one of @[\]^_ types its control character, as on X11.
+  function character(e) {
+    var k = e.key;
+    if (typed[k] !== undefined) return typed[k];
+    if (!k || k.length !== 1) return 0;  // a named key, or beyond UTF-16's first plane
+    var c = k.charCodeAt(0);
+    if (e.ctrlKey && !e.altKey) {
+      var u = k.toUpperCase().charCodeAt(0);
+      return u >= 64 && u <= 95 ? u & 31 : 0;
+    }
+    return c;
+  }
+
+  var page = {
+    queue: [],       // raw events, oldest first, each with the time it came
+    canvas: null,
+    context: null,
+    image: null,     // the window's pixels as the canvas takes them
+    words: null,
+    framePending: false,
+    buttonsHeld: 0,
+    ended: false,
+    listeners: [],
+
+    push: function (ev) {
+      if (this.ended) return;
+      ev.t = performance.now();
+      this.queue.push(ev);
+    },
+
+    // The pointer in window pixels, kept inside the window as SDL 1.2 does.
+    at: function (e) {
+      var r = this.canvas.getBoundingClientRect(), c = this.canvas;
+      var x = Math.floor((e.clientX - r.left) * c.width / (r.width || 1));
+      var y = Math.floor((e.clientY - r.top) * c.height / (r.height || 1));
+      return [Math.max(0, Math.min(c.width - 1, x)), Math.max(0, Math.min(c.height - 1, y))];
+    },
+
+    listen: function (target, type, fn, options) {
+      target.addEventListener(type, fn, options);
+      this.listeners.push([target, type, fn, options]);
+    },
+
+    start: function (module) {
+      var self = this;
+      this.canvas = module.canvas || document.getElementById('canvas');
+      this.context = this.canvas.getContext('2d');
+      var key = function (e) {
+        if (self.ended) return;
+        // SDL 1.2 reports a held key once, not its repeats.
+        if (!e.repeat) {
+          var down = e.type === 'keydown';
+          self.push({ kind: KEY, sym: symbol(e), unicode: down ? character(e) : 0, pressed: down });
+        }
+        // The program has the keys; the browser keeps its shortcuts.
+        if (!e.ctrlKey && !e.metaKey) e.preventDefault();
+      };
+      this.listen(window, 'keydown', key);
+      this.listen(window, 'keyup', key);
+      var button = function (e, pressed) {
+        var b = [1, 2, 3][e.button];
+        if (!b) return;
+        var p = self.at(e);
+        self.push({ kind: BUTTON, button: b, pressed: pressed, x: p[0], y: p[1] });
+      };
+      this.listen(this.canvas, 'mousedown', function (e) {
+        if (self.ended) return;
+        self.buttonsHeld |= 1 << e.button;
+        button(e, true);
+        self.canvas.focus();
+        e.preventDefault();
+      });
+      // A button pressed in the window is followed outside it too, as with X11's grab.
+      this.listen(window, 'mouseup', function (e) {
+        if (self.ended || !(self.buttonsHeld & (1 << e.button))) return;
+        self.buttonsHeld &= ~(1 << e.button);
+        button(e, false);
+      });
+      this.listen(window, 'mousemove', function (e) {
+        if (self.ended || (e.target !== self.canvas && !self.buttonsHeld)) return;
+        var p = self.at(e);
+        self.push({ kind: MOTION, x: p[0], y: p[1] });
+      });
+      // A wheel notch is a press and a release of button 4 (up) or 5 (down).
+      this.listen(this.canvas, 'wheel', function (e) {
+        if (self.ended) return;
+        e.preventDefault();
+        if (!e.deltaY) return;
+        var p = self.at(e), b = e.deltaY < 0 ? 4 : 5;
+        self.push({ kind: BUTTON, button: b, pressed: true, x: p[0], y: p[1] });
+        self.push({ kind: BUTTON, button: b, pressed: false, x: p[0], y: p[1] });
+      }, { passive: false });
+      this.listen(this.canvas, 'contextmenu', function (e) { e.preventDefault(); });
+      var close = function () { self.push({ kind: QUIT }); };
+      this.listen(window, 'pagehide', close);
+      this.listen(window, 'beforeunload', close);
+    },
+
+    shutdown: function () {
+      this.ended = true;
+      this.listeners.forEach(function (l) { l[0].removeEventListener(l[1], l[2], l[3]); });
+      this.listeners = [];
+    },
+
+    open: function (w, h) {
+      this.canvas.width = w;
+      this.canvas.height = h;
+      // A small window is shown at a whole multiple of its size.
+      var zoom = Math.max(1, Math.floor(320 / Math.max(w, h)));
+      this.canvas.style.width = w * zoom + 'px';
+      this.canvas.style.height = h * zoom + 'px';
+      this.image = this.context.createImageData(w, h);
+      this.words = new Uint32Array(this.image.data.buffer);
+      this.words.fill(0xFF000000);  // black, opaque
+      this.context.putImageData(this.image, 0, 0);
+    },
+
+    // 0x00RRGGBB words become the canvas's red, green, blue, alpha bytes
+    // (0xAABBGGRR as little-endian words); the canvas takes them at the
+    // page's next frame, so it paints at most once a frame.
+    present: function (ptr, w, h) {
+      if (!this.image || this.image.width !== w || this.image.height !== h) return;
+      var src = HEAPU32, words = this.words, base = ptr >> 2, n = w * h;
+      for (var k = 0; k < n; ++k) {
+        var p = src[base + k];
+        words[k] = 0xFF000000 | (p & 0xFF00) | ((p >>> 16) & 0xFF) | ((p & 0xFF) << 16);
+      }
+      if (this.framePending) return;
+      this.framePending = true;
+      var self = this;
+      requestAnimationFrame(function () {
+        self.framePending = false;
+        self.context.putImageData(self.image, 0, 0);
+      });
+    },
+
+    firstTime: function () { return this.queue.length ? this.queue[0].t : -1; },
+
+    take: function (out) {
+      var ev = this.queue.shift(), o = out >> 2;
+      HEAP32[o] = ev.kind;
+      HEAP32[o + 1] = ev.sym || 0;
+      HEAP32[o + 2] = ev.unicode || 0;
+      HEAP32[o + 3] = ev.x || 0;
+      HEAP32[o + 4] = ev.y || 0;
+      HEAP32[o + 5] = ev.button || 0;
+      HEAP32[o + 6] = ev.pressed ? 1 : 0;
+    },
+
+    download: function (name, ptr, n) {
+      var bytes = HEAPU8.slice(ptr, ptr + n);
+      var url = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    }
+  };
+  return page;
+})();

@@ -1,0 +1,46 @@
+# The browser build's pages: each program, lesson and one-file program named
+# in SKORN_WEB_PROGRAMS becomes build-folder/NAME/ with index.html, index.js
+# and index.wasm, ready to be served as a plain folder.
+set(SKORN_WEB_PROGRAMS "" CACHE STRING "One-file programs (paths) to build as pages too")
+
+set(skorn_pages "")
+function(skorn_page target name)
+  if(name IN_LIST skorn_pages)
+    message(FATAL_ERROR "two pages would be called ${name}")
+  endif()
+  set(skorn_pages ${skorn_pages} ${name} PARENT_SCOPE)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME index SUFFIX .html
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
+    LINK_DEPENDS "${PROJECT_SOURCE_DIR}/libgraphics/backend_web.js;${PROJECT_SOURCE_DIR}/libgraphics/web_page.html")
+endfunction()
+
+file(GLOB skorn_demos LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/demos/*)
+foreach(dir ${skorn_demos})
+  get_filename_component(name ${dir} NAME)
+  add_executable(${name} ${dir}/main.cpp)
+  target_link_libraries(${name} PRIVATE skorn::graphics)
+  skorn_page(${name} ${name})
+endforeach()
+
+file(GLOB skorn_lessons ${PROJECT_SOURCE_DIR}/examples/*.cpp)
+foreach(src ${skorn_lessons})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(example_${name} ${src})
+  target_link_libraries(example_${name} PRIVATE skorn::graphics)
+  skorn_page(example_${name} ${name})
+endforeach()
+
+foreach(src ${SKORN_WEB_PROGRAMS})
+  get_filename_component(src ${src} ABSOLUTE)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(own_${name} ${src})
+  target_link_libraries(own_${name} PRIVATE skorn::graphics)
+  skorn_page(own_${name} ${name})
+endforeach()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/web/library_cases.cpp)
+  add_executable(library_cases ${PROJECT_SOURCE_DIR}/tests/web/library_cases.cpp)
+  target_link_libraries(library_cases PRIVATE skorn::graphics)
+  skorn_page(library_cases library_cases)
+endif()
