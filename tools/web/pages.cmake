@@ -1,6 +1,6 @@
 # The browser build's pages: each program, lesson and one-file program named
-# in SKORN_WEB_PROGRAMS becomes build-folder/NAME/ with index.html, index.js
-# and index.wasm, ready to be served as a plain folder.
+# in SKORN_WEB_PROGRAMS becomes build-folder/NAME/ (own/NAME/ for those) with
+# index.html, index.js and index.wasm, ready to be served as a plain folder.
 set(SKORN_WEB_PROGRAMS "" CACHE STRING "One-file programs (paths) to build as pages too")
 
 set(skorn_pages "")
@@ -36,7 +36,7 @@ foreach(src ${SKORN_WEB_PROGRAMS})
   get_filename_component(name ${src} NAME_WE)
   add_executable(own_${name} ${src})
   target_link_libraries(own_${name} PRIVATE skorn::graphics)
-  skorn_page(own_${name} ${name})
+  skorn_page(own_${name} own/${name})
 endforeach()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/web/library_cases.cpp)
