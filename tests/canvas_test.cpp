@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bmp.hpp"
 #include "support.hpp"
 
 using namespace skorn;
@@ -308,6 +309,22 @@ TEST(Save, ACanvasStampedWithTransparencySavesAsAnyOther) {
     after << color(9, 9, 9) << move_to(0, 0) << box(9, 5) << stamp(c, 0, 0);
     EXPECT_EQ(read(after).at(0, 0), 0x090909u);  // (0, 0) is black in the pattern
     EXPECT_EQ(read(after).at(1, 0), read(c).at(1, 0));
+}
+
+// The browser build writes its files itself: byte for byte SDL's, whatever
+// padding the row width needs.
+TEST(Save, TheBrowsersBmpBytesAreSdls) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 2}, std::pair{4, 4}, std::pair{5, 7},
+                        std::pair{61, 37}}) {
+        canvas c = patterned(w, h);
+        const std::string file = temp_name("bytes.bmp");
+        ASSERT_TRUE(c.save(file));
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<unsigned char> sdls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const picture p = read(c);
+        EXPECT_EQ(skorn::bmp::encode(p.px.data(), w, w, h), sdls) << w << "x" << h;
+        std::remove(file.c_str());
+    }
 }
 
 TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {

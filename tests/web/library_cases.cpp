@@ -1,0 +1,387 @@
+// library_cases - a table of library cases with exact expected pixels, built
+// twice: on the desktop (a unit test, which holds the expectations to SDL) and
+// as a browser page (the browser tests run it in Chromium). In the page it
+// also checks the key codes of DOM keyboard events dispatched to it, and the
+// mouse and the timer.
+//
+// Each case prints "ok NAME" or "FAIL NAME: why"; the last line counts them,
+// and the exit status is 0 only when all passed. Last of all it draws a
+// picture on the window, shows it and saves it as library_cases.bmp (in the
+// folder given as the first argument on the desktop, as a download in the
+// page): the browser tests compare that file and the page's canvas with the
+// desktop's file.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "graphics.hpp"
+
+using namespace skorn;
+
+namespace {
+
+int passed = 0, failed = 0;
+
+void check(const std::string& name, bool ok, const std::string& why = "") {
+    if (ok) {
+        ++passed;
+        std::printf("ok %s\n", name.c_str());
+    } else {
+        ++failed;
+        std::printf("FAIL %s: %s\n", name.c_str(), why.c_str());
+    }
+}
+
+struct picture {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    picture(int w, int h, std::uint32_t fill = 0) : w(w), h(h), px(std::size_t(w) * h, fill) {}
+    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * w + x]; }
+    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
+    void fill(int x0, int y0, int x1, int y1, std::uint32_t c) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) at(x, y) = c;
+    }
+};
+
+// Reads any canvas's pixels as the library stores them.
+struct probe : canvas {
+    static picture read(const canvas& c) {
+        const detail::surface_ref& s = *(c.*(&probe::buf));
+        picture p(s.w, s.h);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) p.at(x, y) = s.first[y * s.stride + x];
+        return p;
+    }
+};
+
+std::string hex(std::uint32_t v) {
+    char s[16];
+    std::snprintf(s, sizeof s, "0x%06X", v);
+    return s;
+}
+
+void same(const std::string& name, const canvas& c, const picture& want) {
+    const picture got = probe::read(c);
+    if (got.w != want.w || got.h != want.h) {
+        check(name, false, "size " + std::to_string(got.w) + "x" + std::to_string(got.h));
+        return;
+    }
+    for (int y = 0; y < want.h; ++y)
+        for (int x = 0; x < want.w; ++x)
+            if (got.at(x, y) != want.at(x, y)) {
+                check(name, false, "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + hex(got.at(x, y)) +
+                                       ", expected " + hex(want.at(x, y)));
+                return;
+            }
+    check(name, true);
+}
+
+constexpr std::uint32_t red = 0xFF0000, white = 0xFFFFFF;
+
+// ---- dots, colours, lines, boxes ------------------------------------------------
+
+void drawing() {
+    {
+        canvas c(40, 30);
+        c << move_to(10, 20) << color(255, 0, 0) << dot << move_to(40, 0) << dot;  // refused move: same pixel
+        picture want(40, 30);
+        want.at(10, 20) = red;
+        same("dot", c, want);
+    }
+    {
+        canvas c(3, 1);
+        c << move_to(0, 0) << color(300, -1, 0) << dot << move_to(1, 0) << color(INT_MIN, INT_MAX, -256) << dot
+          << move_to(2, 0) << color(1, 2, 3) << dot;
+        picture want(3, 1);
+        want.at(0, 0) = 0x2CFF00;
+        want.at(1, 0) = 0x00FF00;
+        want.at(2, 0) = 0x010203;
+        same("colours_keep_the_low_8_bits", c, want);
+    }
+    struct line_case {
+        const char* name;
+        int x0, y0, dx, dy;
+        std::vector<std::pair<int, int>> painted;
+    };
+    const line_case lines[] = {
+        {"line_shifts_come_late", 0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}}},
+        {"line_reverse_is_not_the_mirror", 5, 2, -5, -2, {{5, 2}, {4, 2}, {3, 2}, {2, 1}, {1, 1}, {0, 0}}},
+        {"line_steep_up_left", 4, 6, -2, -5, {{4, 6}, {4, 5}, {4, 4}, {3, 3}, {3, 2}, {2, 1}}},
+        {"line_stops_at_the_right_edge", 18, 10, 5, 0, {{18, 10}, {19, 10}}},
+        {"line_stops_at_the_bottom_on_a_diagonal", 3, 9, 4, 4, {{3, 9}, {4, 10}, {5, 11}}},
+        {"line_int_min", 5, 5, INT_MIN, INT_MIN, {{5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 0}}},
+    };
+    for (const line_case& l : lines) {
+        canvas c(20, 12);
+        c << color(255, 0, 0) << move_to(l.x0, l.y0) << line(l.dx, l.dy);
+        picture want(20, 12);
+        for (auto [x, y] : l.painted) want.at(x, y) = red;
+        same(l.name, c, want);
+        check(std::string(l.name) + "_pen", c.x() == l.painted.back().first && c.y() == l.painted.back().second);
+    }
+    struct box_case {
+        const char* name;
+        int x0, y0, dx, dy;
+        bool filled;
+        int left, top, right, bottom;
+    };
+    const box_case boxes[] = {
+        {"box_down_left", 10, 10, -3, 2, true, 7, 10, 10, 12},
+        {"box_whole_canvas_backwards", 19, 13, -19, -13, true, 0, 0, 19, 13},
+        {"box_one_past_the_right_edge_is_not_drawn", 0, 0, 20, 0, false, 0, 0, 0, 0},
+        {"box_int_max_is_not_drawn", 3, 3, INT_MAX, 0, false, 0, 0, 0, 0},
+    };
+    for (const box_case& b : boxes) {
+        canvas c(20, 14);
+        c << color(255, 0, 0) << move_to(b.x0, b.y0) << box(b.dx, b.dy);
+        picture want(20, 14);
+        if (b.filled) want.fill(b.left, b.top, b.right, b.bottom, red);
+        same(b.name, c, want);
+    }
+}
+
+// ---- text -------------------------------------------------------------------------
+
+// The A as a person drew it: rows 4 to 12 of its cell.
+const char* const letter_a[] = {
+    "....#...", "...###..", "...#.#..", "...#.#..", "..#...#.", "..#...#.", "..#####.", ".##...##", ".#.....#",
+};
+
+void expect_a(picture& want, int x, int y, int last_col = 7, std::uint32_t c = white) {
+    for (int r = 0; r < 9; ++r)
+        for (int col = 0; col <= last_col; ++col)
+            if (letter_a[r][col] == '#') want.at(x + col, y - 13 + 4 + r) = c;
+}
+
+void text_cases() {
+    {
+        canvas c(40, 40);
+        c << move_to(10, 20) << text("A");
+        picture want(40, 40);
+        expect_a(want, 10, 20);
+        same("text_a_stands_on_the_row_above_the_pen", c, want);
+        check("text_moves_the_pen_a_cell", c.x() == 18 && c.y() == 20);
+    }
+    {
+        canvas c(100, 30);
+        c << move_to(97, 20) << text("AB\nA");
+        picture want(100, 30);
+        expect_a(want, 97, 20, 2);
+        same("text_the_right_edge_ends_it", c, want);
+    }
+    {
+        canvas c(40, 60), d(40, 60);
+        c << move_to(5, 20) << text("A\nA");
+        d << move_to(5, 20) << text("A") << move_to(5, 37) << text("A");
+        same("text_a_line_break_goes_one_cell_down", c, probe::read(d));
+    }
+    {
+        canvas c(30, 40);
+        c << move_to(5, 12) << text("A");
+        same("text_too_high_is_not_drawn", c, picture(30, 40));
+    }
+    {
+        // Only the letter's own pixels change: what is around them stays.
+        canvas c(30, 30);
+        c << color(0, 0, 255) << move_to(0, 0) << box(29, 29) << color(255, 0, 0) << move_to(4, 20) << text("A");
+        picture want(30, 30, 0x0000FF);
+        expect_a(want, 4, 20, 7, red);
+        same("text_on_a_picture_changes_only_its_letters", c, want);
+    }
+}
+
+// ---- stamps ----------------------------------------------------------------------------
+
+// Each pixel tells where it came from, and black where (x + y) % 3 == 0.
+canvas patterned(int w, int h) {
+    canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c << move_to(x, y) << ((x + y) % 3 ? color(x, y, 1) : color(0, 0, 0)) << dot;
+    return c;
+}
+
+void copy_block(picture& want, const picture& src, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = src.at(sx + x, sy + y);
+            if (!(transparent && p == 0)) want.at(dx + x, dy + y) = p;
+        }
+}
+
+void stamps() {
+    for (bool transparent : {false, true}) {
+        const std::string kind = transparent ? "_transparent" : "_opaque";
+        canvas src = patterned(30, 20);
+        src.transparent(transparent);
+        const picture s = probe::read(src);
+        canvas dst(60, 40);
+        dst << color(9, 9, 9) << move_to(0, 0) << box(59, 39);
+        picture want(60, 40, 0x090909);
+        dst << stamp(src, 2, 3);
+        copy_block(want, s, 0, 0, 30, 20, 2, 3, transparent);
+        dst << stamp(src, 5, 5, 10, 8, 40, 30);  // a block
+        copy_block(want, s, 5, 5, 10, 8, 40, 30, transparent);
+        dst << stamp(src, -6, -4);  // cut at the top left
+        copy_block(want, s, 6, 4, 24, 16, 0, 0, transparent);
+        dst << stamp(src, 45, 28);  // cut at the bottom right
+        copy_block(want, s, 0, 0, 15, 12, 45, 28, transparent);
+        same("stamp" + kind, dst, want);
+
+        canvas c = patterned(30, 20);
+        c.transparent(transparent);
+        picture moved = probe::read(c);
+        const picture before = moved;
+        c.blitfrom(c, 0, 0, 20, 15, 5, 3);  // overlapping: copied as it was
+        copy_block(moved, before, 0, 0, 20, 15, 5, 3, transparent);
+        same("stamp_within_one_canvas" + kind, c, moved);
+    }
+}
+
+// ---- the window, shown and saved ------------------------------------------------------
+
+// The picture the browser tests compare, as drawn on the window.
+void final_picture(const std::string& file) {
+    gout.open(61, 37);
+    canvas sprite = patterned(16, 12);
+    sprite.transparent(true);
+    gout << color(20, 40, 60) << move_to(0, 0) << box(60, 36) << color(255, 128, 1) << move_to(3, 4) << line(50, 9)
+         << color(200, 0, 200) << move_to(40, 20) << box(-8, 14) << stamp(sprite, 30, 2) << color(255, 255, 255)
+         << move_to(2, 33) << text("Ag") << refresh;
+    check("window_saves", gout.save(file));
+}
+
+#ifdef __EMSCRIPTEN__
+// ---- keys, mouse and timer in the page ----------------------------------------------------
+
+struct key_case {
+    const char* name;
+    const char* init;  // a KeyboardEvent's init, as JavaScript
+    const char* type;  // keydown or keyup
+    int want;          // 0: not reported
+};
+
+// A marker (F15's press) follows each dispatched key, so that "not reported"
+// shows as the marker read first.
+void keys() {
+    const key_case table[] = {
+        {"letter", "{key: 'a', code: 'KeyA'}", "keydown", 'a'},
+        {"letter_with_shift", "{key: 'A', code: 'KeyA', shiftKey: true}", "keydown", 'A'},
+        {"letter_release_is_not_reported", "{key: 'a', code: 'KeyA'}", "keyup", 0},
+        {"up", "{key: 'ArrowUp', code: 'ArrowUp'}", "keydown", key_up},
+        {"up_release", "{key: 'ArrowUp', code: 'ArrowUp'}", "keyup", -key_up},
+        {"left_without_a_code", "{key: 'ArrowLeft'}", "keydown", key_left},
+        {"escape", "{key: 'Escape', code: 'Escape'}", "keydown", key_escape},
+        {"escape_release_is_not_reported", "{key: 'Escape', code: 'Escape'}", "keyup", 0},
+        {"enter", "{key: 'Enter', code: 'Enter'}", "keydown", key_enter},
+        {"keypad_enter", "{key: 'Enter', code: 'NumpadEnter'}", "keydown", key_enter},
+        {"backspace", "{key: 'Backspace', code: 'Backspace'}", "keydown", key_backspace},
+        {"tab", "{key: 'Tab', code: 'Tab'}", "keydown", key_tab},
+        {"space", "{key: ' ', code: 'Space'}", "keydown", key_space},
+        {"delete_wins_over_its_character", "{key: 'Delete', code: 'Delete'}", "keydown", key_delete},
+        {"o_double_acute", "{key: '\\u0151', code: 'BracketLeft'}", "keydown", 245},
+        {"u_double_acute", "{key: '\\u0171', code: 'Backslash'}", "keydown", 251},
+        {"euro_with_altgr", "{key: '\\u20AC', code: 'KeyE', altKey: true, ctrlKey: true}", "keydown", 128},
+        {"s_caron", "{key: '\\u0161', code: 'KeyS'}", "keydown", 154},
+        {"latin1_letter", "{key: '\\u00E9', code: 'Digit2'}", "keydown", 0xE9},
+        {"outside_the_code_page", "{key: '\\u0416', code: 'Semicolon'}", "keydown", 1046},
+        {"ctrl_c_types_its_control_character", "{key: 'c', code: 'KeyC', ctrlKey: true}", "keydown", 3},
+        {"f1", "{key: 'F1', code: 'F1'}", "keydown", key_f1},
+        {"f12", "{key: 'F12', code: 'F12'}", "keydown", key_f12},
+        {"right_shift", "{key: 'Shift', code: 'ShiftRight', location: 2}", "keydown", key_rshift},
+        {"left_shift_release", "{key: 'Shift', code: 'ShiftLeft', location: 1}", "keyup", -key_lshift},
+        {"right_shift_without_a_code", "{key: 'Shift', location: 2}", "keydown", key_rshift},
+        {"left_ctrl", "{key: 'Control', code: 'ControlLeft', location: 1}", "keydown", key_lctrl},
+        {"right_alt", "{key: 'Alt', code: 'AltRight', location: 2}", "keydown", key_ralt},
+        {"windows_key", "{key: 'Meta', code: 'MetaLeft', location: 1}", "keydown", key_lwin},
+        {"menu", "{key: 'ContextMenu', code: 'ContextMenu'}", "keydown", key_menu},
+        {"home", "{key: 'Home', code: 'Home'}", "keydown", key_home},
+        {"page_down", "{key: 'PageDown', code: 'PageDown'}", "keydown", key_pgdn},
+        {"caps_lock", "{key: 'CapsLock', code: 'CapsLock'}", "keydown", key_capsl},
+        {"keypad_digit", "{key: '8', code: 'Numpad8', location: 3}", "keydown", '8'},
+        {"keypad_without_num_lock_is_not_reported", "{key: 'ArrowUp', code: 'Numpad8', location: 3}", "keydown",
+         0},
+        {"pause_is_not_reported", "{key: 'Pause', code: 'Pause'}", "keydown", 0},
+        {"a_dead_key_is_not_reported", "{key: 'Dead', code: 'Equal'}", "keydown", 0},
+        {"a_repeat_is_not_reported", "{key: 'a', code: 'KeyA', repeat: true}", "keydown", 0},
+    };
+    for (const key_case& k : table) {
+        const std::string js = std::string("window.dispatchEvent(new KeyboardEvent('") + k.type +
+                               "', Object.assign({bubbles: true, cancelable: true}, " + k.init +
+                               "))); window.dispatchEvent(new KeyboardEvent('keydown', {key: 'F15', code: 'F15'}));";
+        emscripten_run_script(js.c_str());
+        event ev;
+        gin >> ev;
+        const int want = k.want ? k.want : key_f15;
+        const bool ok = ev.type == ev_key && ev.keycode == want && ev.pos_x == 0 && ev.button == 0 && ev.time == 0;
+        if (k.want && ok) gin >> ev;  // the marker
+        check(std::string("key_") + k.name, ok && (!k.want || ev.keycode == key_f15),
+              "keycode " + std::to_string(ev.keycode) + ", type " + std::to_string(ev.type));
+    }
+}
+
+// Mouse events at window pixels, through the canvas's place on the page.
+void mouse() {
+    gout.open(100, 80);
+    const auto at = [](const char* type, int x, int y, const char* more) {
+        char js[512];
+        std::snprintf(js, sizeof js,
+                      "(function(){var c=document.getElementById('canvas'),r=c.getBoundingClientRect();"
+                      "var e={bubbles:true,cancelable:true,clientX:r.left+(%d+0.5)*r.width/c.width,"
+                      "clientY:r.top+(%d+0.5)*r.height/c.height};Object.assign(e,%s);"
+                      "c.dispatchEvent(new %s('%s',e));})()",
+                      x, y, more, type[0] == 'w' ? "WheelEvent" : "MouseEvent", type);
+        emscripten_run_script(js);
+    };
+    event ev;
+    at("mousemove", 12, 34, "{}");
+    gin >> ev;
+    check("mouse_motion", ev.type == ev_mouse && ev.pos_x == 12 && ev.pos_y == 34 && ev.button == 0);
+    at("mousedown", 99, 0, "{button: 2}");
+    gin >> ev;
+    check("mouse_right_press", ev.type == ev_mouse && ev.pos_x == 99 && ev.pos_y == 0 && ev.button == btn_right);
+    at("mouseup", 5, 6, "{button: 2}");
+    gin >> ev;
+    check("mouse_right_release", ev.type == ev_mouse && ev.pos_x == 5 && ev.pos_y == 6 && ev.button == -btn_right);
+    at("wheel", 7, 8, "{deltaY: 120}");
+    gin >> ev;
+    const bool down = ev.button == btn_wheeldown;
+    gin >> ev;
+    check("mouse_wheel_notch_is_a_press_and_a_release", down && ev.button == -btn_wheeldown && ev.pos_x == 7);
+}
+
+void ticks() {
+    gin.timer(20);
+    event ev;
+    std::vector<int> t;
+    while (t.size() < 5 && gin >> ev)
+        if (ev.type == ev_timer) t.push_back(ev.time);
+    gin.timer(0);
+    bool ok = t.size() == 5;
+    for (std::size_t i = 1; ok && i < t.size(); ++i) ok = t[i] - t[i - 1] >= 15;
+    check("timer_ticks_carry_their_times", ok && t.back() - t.front() >= 4 * 20 - 10);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    drawing();
+    text_cases();
+    stamps();
+#ifdef __EMSCRIPTEN__
+    keys();
+    mouse();
+    ticks();
+#endif
+    final_picture(std::string(argc > 1 ? argv[1] : ".") + "/library_cases.bmp");
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
