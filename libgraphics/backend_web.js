@@ -3,6 +3,25 @@
 // <canvas> and queues the DOM's keys, mouse and close as the raw events the
 // library reads: keys as SDL 1.2's key symbols and the character typed, so
 // that the shared key tables give the same key codes as on a desktop.
+// main sleeps whenever it waits (-sASYNCIFY), and what it returns after a
+// sleep reaches only a promise: so the page starts main itself and ends the
+// program with that value, as C's exit does (destructors, then the status).
+Module.noInitialRun = true;
+Module.postRun = [].concat(Module.postRun || []);
+Module.postRun.push(function () {
+  var ended = function (e) {
+    if (!(e instanceof ExitStatus)) throw e;
+  };
+  ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }).then(function (status) {
+    _exit(status);
+  }, function (e) {
+    // exit() called in the program while main was waiting: it found the
+    // runtime still kept alive for main, and so told no one.
+    ended(e);
+    if (Module.onExit) Module.onExit(e.status);
+  }).catch(ended);
+});
+
 var skornWeb = (function () {
   // Raw event kinds, as numbered in backend.hpp.
   var KEY = 1, MOTION = 2, BUTTON = 3, QUIT = 5;
