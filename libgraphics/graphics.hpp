@@ -29,7 +29,7 @@
 // is ambiguous with `std::move` and does not compile; write `skorn::move(1, 2)`.
 //
 // Build: link the `graphics` library (CMake target `skorn::graphics`), which
-// brings SDL 1.2 along.
+// brings SDL 1.2 along. For a browser page: `./run --web file.cpp`.
 #ifndef SKORN_GRAPHICS_HPP
 #define SKORN_GRAPHICS_HPP
 
