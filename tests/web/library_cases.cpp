@@ -367,6 +367,23 @@ void ticks() {
     bool ok = t.size() == 5;
     for (std::size_t i = 1; ok && i < t.size(); ++i) ok = t[i] - t[i - 1] >= 15;
     check("timer_ticks_carry_their_times", ok && t.back() - t.front() >= 4 * 20 - 10);
+
+    // A program busy for a second while a 10 ms timer runs: ticks stop
+    // queueing at 64 waiting, and a key pressed after them comes after them.
+    gin.timer(10);
+    for (const double end = emscripten_get_now() + 1000; emscripten_get_now() < end;) {
+    }
+    emscripten_run_script("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'k', code: 'KeyK'}));");
+    int before_key = 0, last = 0;
+    bool in_order = true;
+    while (gin >> ev && ev.type == ev_timer) {
+        ++before_key;
+        in_order = in_order && ev.time >= last;
+        last = ev.time;
+    }
+    gin.timer(0);
+    check("timer_keeps_at_most_64_ticks_waiting", before_key == 64 && in_order && ev.keycode == 'k',
+          std::to_string(before_key) + " ticks before the key");
 }
 #endif
 
