@@ -2,7 +2,6 @@
 // surface handle is the SDL_Surface itself.
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,13 +39,12 @@ SDL_Rect sdl_rect(rect r) {
 }
 
 // A surface of at least w x h for copies within one surface, kept from one
-// copy to the next (and grown when needed) so that drawing allocates nothing.
+// copy to the next so that drawing allocates nothing while the blocks fit. A
+// block that does not fit gets one of its own size: growing to the widest
+// block ever copied by the tallest would reach 16383 x 32767 pixels (2 GB).
 SDL_Surface* scratch(int w, int h) {
     static std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> kept(nullptr, SDL_FreeSurface);
-    if (!kept || kept->w < w || kept->h < h) {
-        const int kw = std::max(w, kept ? kept->w : 0), kh = std::max(h, kept ? kept->h : 0);
-        kept.reset(SDL_CreateRGBSurface(0, kw, kh, 32, 0, 0, 0, 0));
-    }
+    if (!kept || kept->w < w || kept->h < h) kept.reset(SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0));
     return kept.get();
 }
 

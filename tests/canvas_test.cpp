@@ -150,6 +150,29 @@ TEST(Offscreen, PixelsAreGivenBackWithTheLastCopy) {
     EXPECT_LT(resident_kib() - before, 50 * 1024);
 }
 
+// Address space the process holds, in KiB: a big block that was only
+// reserved, not yet written, shows here and not in the resident size.
+long virtual_kib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    return pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A copy within one canvas goes through a scratch picture that the library
+// keeps for the next one. It must stay the size of a block copied, not grow to
+// the widest block ever copied by the tallest: a wide strip and then a tall
+// one would take 16383 x 4096 pixels (256 MB), and 2 GB at the size limits,
+// where a system that cannot give that much leaves every later copy within a
+// canvas undone.
+TEST(Offscreen, TheScratchForCopiesWithinACanvasStaysTheSizeOfABlock) {
+    canvas wide(16383, 1), tall(1, 4096);
+    wide.blitfrom(wide, 0, 0, -1, -1, 1, 0);
+    const long before = virtual_kib();
+    tall.blitfrom(tall, 0, 0, -1, -1, 0, 1);
+    EXPECT_LT(virtual_kib() - before, 64 * 1024);
+}
+
 // ---- stamping ------------------------------------------------------------------
 
 struct blit_case {
