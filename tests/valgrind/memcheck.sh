@@ -4,7 +4,8 @@
 # definitely or possibly lost, the program ends with status 0, and it
 # presented at least FRAMES frames (so the run really went through the
 # animation). The one suppression is for a leak inside SDL 1.2 over SDL 2
-# (see sdl-compat.supp).
+# (see sdl-compat.supp, which run-tests --compat also gives every other
+# valgrind run through VALGRIND_OPTS).
 #
 #   memcheck.sh REPLAY PROGRAM FRAMES SCRIPT WORKDIR
 set -u
