@@ -1,5 +1,5 @@
 # Scripted runs of the fire, mousefire and fountain programs through
-# tools/replay, checked frame by frame.
+# tools/replay, checked frame by frame, and how all five programs end.
 if(NOT (SKORN_TESTS AND BUILD_TESTING)
    OR NOT EXISTS ${PROJECT_SOURCE_DIR}/tools/replay/CMakeLists.txt)
   return()
@@ -21,8 +21,10 @@ target_compile_definitions(demos_test PRIVATE
   DEMOS_FIRE="$<TARGET_FILE:fire>"
   DEMOS_MOUSEFIRE="$<TARGET_FILE:mousefire>"
   DEMOS_FOUNTAIN="$<TARGET_FILE:fountain>"
+  DEMOS_SNOWFLAKES="$<TARGET_FILE:snowflakes>"
+  DEMOS_PARTICLES="$<TARGET_FILE:particles>"
   DEMOS_WORK_DIR="${CMAKE_CURRENT_BINARY_DIR}/demos-work")
-add_dependencies(demos_test fire mousefire fountain replay-tool)
+add_dependencies(demos_test fire mousefire fountain snowflakes particles replay-tool)
 gtest_discover_tests(demos_test
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" LABELS demos TIMEOUT 300
   DISCOVERY_TIMEOUT 30 DISCOVERY_MODE PRE_TEST)

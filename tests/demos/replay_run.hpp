@@ -4,32 +4,12 @@
 #ifndef DEMOS_REPLAY_RUN_HPP
 #define DEMOS_REPLAY_RUN_HPP
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "picture.hpp"
+
 namespace demos_test {
-
-// A whole picture, 0x00RRGGBB per pixel, row after row.
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-
-    picture() = default;
-    picture(int w, int h) : w(w), h(h), px(static_cast<std::size_t>(w) * h, 0) {}
-    std::uint32_t& at(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
-};
-
-inline std::uint32_t rgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>((r << 16) | (g << 8) | b);
-}
-inline int red(std::uint32_t p) { return static_cast<int>((p >> 16) & 255); }
-inline int green(std::uint32_t p) { return static_cast<int>((p >> 8) & 255); }
-inline int blue(std::uint32_t p) { return static_cast<int>(p & 255); }
-
-// Reads an uncompressed 24- or 32-bit BMP; an empty picture if it cannot.
-picture load_bmp(const std::string& path);
 
 // "" when the pictures are equal, otherwise where and how they first differ.
 std::string difference(const picture& want, const picture& got);

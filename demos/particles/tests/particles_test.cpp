@@ -221,29 +221,4 @@ INSTANTIATE_TEST_SUITE_P(Edges, ParticlesRange,
                                            range_case{"Column794Hidden", 1606, 158, -1}),  // [794.46]
                          [](const ::testing::TestParamInfo<range_case>& i) { return std::string(i.param.name); });
 
-// The ends: Escape ends the program at once; closing the window ends it at
-// the next test of the event stream. Either way it returns 0.
-struct end_case {
-    const char* name;
-    const char* script;
-    std::size_t frames;
-};
-
-void PrintTo(const end_case& c, std::ostream* os) { *os << c.name; }
-
-class ParticlesEnd : public ::testing::TestWithParam<end_case> {};
-
-TEST_P(ParticlesEnd, StopsAndReturnsZero) {
-    run_result r = run(PARTICLES_BIN, GetParam().script);
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.frames.size(), GetParam().frames);
-    EXPECT_NE(r.log.find("the program finished before the script"), std::string::npos) << r.log;
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, ParticlesEnd,
-                         ::testing::Values(end_case{"EscapeFirst", "key escape; tick 3", 0},
-                                           end_case{"EscapeAfterFrames", "tick 2; key escape; tick 3", 2},
-                                           end_case{"WindowClosed", "tick; close; tick 3", 1}),
-                         [](const ::testing::TestParamInfo<end_case>& i) { return std::string(i.param.name); });
-
 }  // namespace

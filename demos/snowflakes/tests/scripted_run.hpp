@@ -4,7 +4,6 @@
 #ifndef DEMO_SCRIPTED_RUN_HPP
 #define DEMO_SCRIPTED_RUN_HPP
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,39 +19,13 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "picture.hpp"
 
 namespace demo_test {
 
-// A whole picture, 0x00RRGGBB per pixel, row after row.
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    picture() = default;
-    picture(int w, int h) : w(w), h(h), px(std::size_t(w) * h, 0) {}
-    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * w + x]; }
-    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
-};
-
-inline picture load_bmp(const std::string& file) {
-    picture p;
-    SDL_Surface* s = SDL_LoadBMP(file.c_str());
-    if (!s) return p;
-    p = picture(s->w, s->h);
-    SDL_LockSurface(s);
-    const int bpp = s->format->BytesPerPixel;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            const std::uint8_t* q = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
-            Uint32 v = 0;
-            for (int i = 0; i < bpp; ++i) v |= Uint32(q[i]) << (8 * i);   // little-endian pixel word
-            Uint8 r, g, b;
-            SDL_GetRGB(v, s->format, &r, &g, &b);
-            p.at(x, y) = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
-        }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return p;
-}
+// Frames are read with the BMP reader of the other programs' tests.
+using demos_test::load_bmp;
+using demos_test::picture;
 
 struct run_result {
     int status = -1;              // the replay tool's exit status: the program's own

@@ -280,29 +280,4 @@ TEST(Snowflakes, FarthestFlakeFallsExactlyOnePixelAFrame) {
     EXPECT_FALSE(pixels_of(r.frames[60], 0x646464).empty());
 }
 
-// The ends: Escape ends the program at once; closing the window ends it at
-// the next test of the event stream. Either way it returns 0.
-struct end_case {
-    const char* name;
-    const char* script;
-    std::size_t frames;
-};
-
-void PrintTo(const end_case& c, std::ostream* os) { *os << c.name; }
-
-class SnowflakesEnd : public ::testing::TestWithParam<end_case> {};
-
-TEST_P(SnowflakesEnd, StopsAndReturnsZero) {
-    run_result r = run(SNOWFLAKES_BIN, GetParam().script);
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.frames.size(), GetParam().frames);
-    EXPECT_NE(r.log.find("the program finished before the script"), std::string::npos) << r.log;
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, SnowflakesEnd,
-                         ::testing::Values(end_case{"EscapeFirst", "key escape; tick 3", 0},
-                                           end_case{"EscapeAfterFrames", "tick 2; key escape; tick 3", 2},
-                                           end_case{"WindowClosed", "tick; close; tick 3", 1}),
-                         [](const ::testing::TestParamInfo<end_case>& i) { return std::string(i.param.name); });
-
 }  // namespace

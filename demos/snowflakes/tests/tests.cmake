@@ -3,7 +3,6 @@
 # whichever folder comes first includes this file.
 # Imported targets belong to the folder that finds them: found in each.
 find_package(GTest REQUIRED)
-find_package(SDL REQUIRED)
 include(GoogleTest)
 
 include_guard(GLOBAL)
@@ -20,8 +19,8 @@ target_link_libraries(demo-fixed-rand PRIVATE ${CMAKE_DL_LIBS})
 function(demo_scripted_test name source program)
   string(TOUPPER ${program} upper)
   add_executable(${name} ${source})
-  target_include_directories(${name} PRIVATE ${DEMO_TEST_SUPPORT_DIR} ${SDL_INCLUDE_DIR})
-  target_compile_definitions(${name} PRIVATE _GNU_SOURCE=1 _REENTRANT
+  target_include_directories(${name} PRIVATE ${DEMO_TEST_SUPPORT_DIR} ${PROJECT_SOURCE_DIR}/tests/demos)
+  target_compile_definitions(${name} PRIVATE
     DEMO_REPLAY="$<TARGET_FILE_DIR:replay-preload>/replay"
     DEMO_FIXED_RAND="$<TARGET_FILE:demo-fixed-rand>"
     DEMO_TEST_WORK="${CMAKE_CURRENT_BINARY_DIR}/${name}-work"
