@@ -94,14 +94,6 @@ struct cloud_model {
     }
 };
 
-std::vector<std::string> lines(const std::string& script) {
-    std::vector<std::string> out;
-    std::istringstream in(script);
-    std::string l;
-    while (std::getline(in, l, ';')) out.push_back(l);
-    return out;
-}
-
 // The left columns of the 6 x 6 squares of one colour on a row, and whether
 // every pixel of that colour belongs to such a square.
 std::vector<int> squares_on_row(const picture& f, std::uint32_t colour, int row, bool* all_squares) {
@@ -128,7 +120,7 @@ TEST(Particles, FramesMatchTheChaseAndTheViewPixelForPixel) {
 
     cloud_model m;
     std::vector<picture> expected;
-    for (const std::string& l : lines(script)) m.play(l, expected);
+    for (const std::string& l : script_lines(script)) m.play(l, expected);
     ASSERT_EQ(r.frames.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(same_picture(r.frames[i], expected[i])) << "frame " << i + 1;

@@ -27,6 +27,15 @@ namespace demo_test {
 using demos_test::load_bmp;
 using demos_test::picture;
 
+// The lines of a script written with ";" between them, as the models play them.
+inline std::vector<std::string> script_lines(const std::string& script) {
+    std::vector<std::string> out;
+    std::istringstream in(script);
+    std::string l;
+    while (std::getline(in, l, ';')) out.push_back(l);
+    return out;
+}
+
 struct run_result {
     int status = -1;              // the replay tool's exit status: the program's own
     std::vector<picture> frames;  // every presented frame, in order

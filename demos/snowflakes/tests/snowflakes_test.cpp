@@ -105,14 +105,6 @@ struct snow_model {
     }
 };
 
-std::vector<std::string> lines(const std::string& script) {
-    std::vector<std::string> out;
-    std::istringstream in(script);
-    std::string l;
-    while (std::getline(in, l, ';')) out.push_back(l);
-    return out;
-}
-
 // The one pixel of a colour in a frame, or (-1, -1) when there is none.
 std::pair<int, int> only_pixel(const picture& f, std::uint32_t colour) {
     auto found = pixels_of(f, colour);
@@ -132,7 +124,7 @@ TEST(Snowflakes, FramesMatchTheFlakesRulesPixelForPixel) {
 
     snow_model m;
     std::vector<picture> expected;
-    for (const std::string& l : lines(script)) m.play(l, expected);
+    for (const std::string& l : script_lines(script)) m.play(l, expected);
     ASSERT_EQ(r.frames.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(same_picture(r.frames[i], expected[i])) << "frame " << i + 1;
