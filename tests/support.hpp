@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "picture.hpp"
 
 namespace skorn_test {
 
@@ -30,23 +31,6 @@ struct probe : canvas {
         void (canvas::*attach_fn)(skorn::detail::native_surface*, bool) = &probe::attach;
         (c.*attach_fn)(reinterpret_cast<skorn::detail::native_surface*>(s), owned);
     }
-};
-
-// A whole picture: every pixel, row after row, without any row padding.
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-
-    picture() = default;
-    picture(int w, int h, std::uint32_t fill = 0) : w(w), h(h), px(std::size_t(w) * h, fill) {}
-    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * w + x]; }
-    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
-    // Fills columns x0..x1 and rows y0..y1, both ends included.
-    void fill(int x0, int y0, int x1, int y1, std::uint32_t c) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) at(x, y) = c;
-    }
-    bool operator==(const picture& o) const { return w == o.w && h == o.h && px == o.px; }
 };
 
 inline picture read(SDL_Surface* s) {

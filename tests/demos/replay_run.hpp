@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.hpp"
+#include "bmp_file.hpp"
 
 namespace demos_test {
 

@@ -21,6 +21,7 @@
 #include <emscripten.h>
 #endif
 
+#include "../picture.hpp"
 #include "graphics.hpp"
 
 using namespace skorn;
@@ -39,17 +40,7 @@ void check(const std::string& name, bool ok, const std::string& why = "") {
     }
 }
 
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    picture(int w, int h, std::uint32_t fill = 0) : w(w), h(h), px(std::size_t(w) * h, fill) {}
-    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * w + x]; }
-    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
-    void fill(int x0, int y0, int x1, int y1, std::uint32_t c) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) at(x, y) = c;
-    }
-};
+using skorn_test::picture;
 
 // Reads any canvas's pixels as the library stores them.
 struct probe : canvas {

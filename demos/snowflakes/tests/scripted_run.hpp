@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "graphics.hpp"
-#include "picture.hpp"
+#include "bmp_file.hpp"
 
 namespace demo_test {
 

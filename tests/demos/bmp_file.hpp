@@ -1,7 +1,7 @@
-// A frame as the tests see it, and the reader of the BMP files that the
+// Frames as the program tests see them: the reader of the BMP files that the
 // replay tool and the library's save write.
-#ifndef DEMOS_PICTURE_HPP
-#define DEMOS_PICTURE_HPP
+#ifndef DEMOS_BMP_FILE_HPP
+#define DEMOS_BMP_FILE_HPP
 
 #include <cstdint>
 #include <fstream>
@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../picture.hpp"
+
 namespace demos_test {
 
-// A whole picture, 0x00RRGGBB per pixel, row after row.
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-
-    picture() = default;
-    picture(int w, int h) : w(w), h(h), px(static_cast<std::size_t>(w) * h, 0) {}
-    std::uint32_t& at(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
-};
+using skorn_test::picture;
 
 inline std::uint32_t rgb(int r, int g, int b) {
     return static_cast<std::uint32_t>((r << 16) | (g << 8) | b);
