@@ -32,7 +32,8 @@ bool shape(surface* s, int& w, int& h); // its size; false unless its pixels are
 
 // Opens the pixels for direct stores: pixel (0, 0) and the words from one row
 // to the next. `locked` tells whether a lock was taken, which unlock() gives
-// back; the backend's own operations below want the surface unlocked.
+// back; the backend's own operations below want the surface unlocked. When
+// the pixels cannot be opened it returns false and sets nothing.
 bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& locked);
 void unlock(surface* s);
 

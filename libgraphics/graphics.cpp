@@ -54,11 +54,7 @@ bool size_fits(long long w, long long h) {
 void hold(detail::surface_ref& r) {
     r.first = no_pixels;
     r.stride = 0;
-    if (!r.native) return;
-    if (!backend::pixels(r.native, r.first, r.stride, r.locked)) {
-        r.first = no_pixels;
-        r.stride = 0;
-    }
+    if (r.native) backend::pixels(r.native, r.first, r.stride, r.locked);
 }
 
 void let_go(detail::surface_ref& r) {
@@ -364,13 +360,9 @@ namespace {
 
 // The key code of one key event: a special key's own code, else the character
 // typed in Windows-1250 (its Unicode value outside that code page), else 0.
-// Both tables are sorted, so a key below a table's first row needs no search
-// of it: every letter, digit and sign of ASCII skips both.
 int mkkeycode(int sym, unsigned short unicode) {
-    if (sym >= keysym_tbl[0][0])
-        if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
+    if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
     if (unicode == 0) return 0;
-    if (unicode < charcode_tbl[0][0]) return unicode;
     if (const int mycode = findkey(charcode_tbl, charcode_end, unicode)) return mycode;
     return unicode;
 }

@@ -141,6 +141,9 @@ constexpr pairptr charcode_end = charcode_tbl + sizeof charcode_tbl / sizeof cha
 // Binary search over the half-open range of rows [begin, end): the value
 // beside `key`, or 0 when no row has it.
 constexpr int findkey(pairptr begin, pairptr end, int key) {
+    // Every letter, digit and sign of ASCII lies below both tables' first
+    // rows, so the most common keys leave without a search.
+    if (begin == end || key < (*begin)[0]) return 0;
     while (begin < end) {
         pairptr med = begin + (end - begin) / 2;
         const int mk = (*med)[0];
