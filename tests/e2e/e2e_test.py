@@ -221,12 +221,40 @@ class Hello(ProgramTest):
         return ok or f"background {blue}, box {red}"
 
 
-class Snowflakes(ProgramTest):
+class CountingTest(ProgramTest):
+    """A program whose label, standing on row 360 from x = 10, is FIXED
+    cells of text and then a count of COUNT cells, which Space raises."""
+
+    FIXED = COUNT = None
+    LEFT, BASELINE = 10, 360
+
+    def fixed_mask(self, pic):
+        return label_mask(pic, self.LEFT, self.FIXED, self.BASELINE)
+
+    def count_mask(self, pic):
+        return label_mask(pic, self.LEFT + 8 * self.FIXED, self.COUNT, self.BASELINE)
+
+    def check_space_adds(self, amount, ratio, what, count_pixels):
+        """Space changes the count and makes amount(picture) ratio times as much."""
+        self.run_program()
+        self.point(*self.inside)
+        before_pic, before = self.until(self.count_mask, lambda m: len(m) > count_pixels, "the count")
+
+        def changed(pic):   # label pixels that differ from before
+            return len(self.count_mask(pic) ^ before)
+
+        self.until(changed, lambda n: n <= 3, "a steady count")
+        n0 = amount(before_pic)
+        self.x.key("space")
+        self.until(changed, lambda n: n >= 12, "a new count")
+        self.until(amount, lambda n: n >= ratio * n0, f"more than {n0} {what}")
+
+
+class Snowflakes(CountingTest):
     name = "snowflakes"
     size = (400, 400)
     inside = (300, 100)
-    LABEL = dict(left=10, baseline=360)   # "hopihek :" then the count
-    FIXED, COUNT = 9, 4
+    FIXED, COUNT = 9, 4       # "hopihek :" then the count
 
     def flakes(self, pic):
         # Grey dots above the label.
@@ -234,28 +262,14 @@ class Snowflakes(ProgramTest):
 
     def drawn(self, pic):
         coloured = sum(1 for x, y in pic.lit(BLACK) if not is_grey(pic.pixel(x, y)))
-        fixed = label_mask(pic, self.LABEL["left"], self.FIXED, self.LABEL["baseline"])
+        fixed = self.fixed_mask(pic)
         n = self.flakes(pic)
         if coloured or n < 500 or len(fixed) < 60:
             return f"{coloured} coloured pixels, {n} flakes, {len(fixed)} white label pixels"
         return True
 
-    def count_mask(self, pic):
-        return label_mask(pic, self.LABEL["left"] + 8 * self.FIXED, self.COUNT, self.LABEL["baseline"])
-
     def test_space_adds_flakes_and_changes_the_count(self):
-        self.run_program()
-        self.point(*self.inside)
-        before_pic, before = self.until(self.count_mask, lambda m: len(m) > 20, "the count")
-
-        def changed(pic):   # label pixels that differ from before
-            return len(self.count_mask(pic) ^ before)
-
-        self.until(changed, lambda n: n <= 3, "a steady count")
-        n0 = self.flakes(before_pic)
-        self.x.key("space")
-        self.until(changed, lambda n: n >= 12, "a new count")
-        self.until(self.flakes, lambda n: n >= 1.3 * n0, f"more than {n0} flakes")
+        self.check_space_adds(self.flakes, 1.3, "flakes", count_pixels=20)
 
     def test_held_left_button_whirls_the_flakes_away_from_the_pointer(self):
         self.run_program()
@@ -277,12 +291,11 @@ class Snowflakes(ProgramTest):
         self.x.release(1)
 
 
-class Particles(ProgramTest):
+class Particles(CountingTest):
     name = "particles"
     size = (800, 400)
     inside = (100, 200)
-    LABEL = dict(left=10, baseline=360)   # "Particlek :" then the count
-    FIXED, COUNT = 11, 3
+    FIXED, COUNT = 11, 3      # "Particlek :" then the count
 
     def squares(self, pic):
         return squares(pic, 6, 0, 340)
@@ -290,27 +303,13 @@ class Particles(ProgramTest):
     def drawn(self, pic):
         sq = self.squares(pic)
         colourful = sum(1 for c in sq if not is_grey(c))
-        fixed = label_mask(pic, self.LABEL["left"], self.FIXED, self.LABEL["baseline"])
+        fixed = self.fixed_mask(pic)
         if len(sq) < 25 or colourful < 15 or len(fixed) < 60:
             return f"{len(sq)} squares, {colourful} coloured, {len(fixed)} white label pixels"
         return True
 
-    def count_mask(self, pic):
-        return label_mask(pic, self.LABEL["left"] + 8 * self.FIXED, self.COUNT, self.LABEL["baseline"])
-
     def test_space_adds_points_and_changes_the_count(self):
-        self.run_program()
-        self.point(*self.inside)
-        before_pic, before = self.until(self.count_mask, lambda m: len(m) > 15, "the count")
-
-        def changed(pic):   # label pixels that differ from before
-            return len(self.count_mask(pic) ^ before)
-
-        self.until(changed, lambda n: n <= 3, "a steady count")
-        n0 = len(self.squares(before_pic))
-        self.x.key("space")
-        self.until(changed, lambda n: n >= 12, "a new count")
-        self.until(lambda p: len(self.squares(p)), lambda n: n >= 1.4 * n0, f"more than {n0} squares")
+        self.check_space_adds(lambda p: len(self.squares(p)), 1.4, "squares", count_pixels=15)
 
     def test_moving_the_mouse_sideways_turns_the_view(self):
         self.run_program()
@@ -435,13 +434,14 @@ class Fountain(ProgramTest):
             proc, _ = big.start(self.path)
             self.addCleanup(xsession.stop, proc)
 
-            def drops():
+            def enough_drops():
                 try:
-                    return self.drops(big.capture())
+                    d = self.drops(big.capture())
                 except xsession.XError:
-                    return []
+                    return None
+                return len(d) >= 10 and d
 
-            seen = xsession.wait_for(lambda: len(drops()) >= 10 and drops(), 15, "drops on a 1024 x 768 screen")
+            seen = xsession.wait_for(enough_drops, 15, "drops on a 1024 x 768 screen")
             outside = [(x, y) for x, y in seen if not (112 <= x <= 908 and 84 <= y <= 680)]
             self.assertEqual(outside, [], "drops outside the centred 800 x 600")
             big.key("Escape")

@@ -164,13 +164,13 @@ class Xvfb:
             last = r.stderr.decode(errors="replace").strip()
         raise XError(f"{' '.join(cmd)} failed {tries} times: {last}")
 
-    def start(self, program, args=(), tries=5, stderr=None):
+    def start(self, program, args=(), tries=5):
         """Starts a program and waits for its window; a start that ends at
         once (its connection dropped) is retried. Gives (process, window id)."""
         last = None
         for _ in range(tries):
             proc = subprocess.Popen([program, *args], env=self.env(),
-                                    stdout=subprocess.DEVNULL, stderr=stderr)
+                                    stdout=subprocess.DEVNULL)
             try:
                 wid = wait_for(lambda: proc.poll() is not None or self.window_of(proc.pid), 15,
                                f"a window of {program}")
