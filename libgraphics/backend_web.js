@@ -48,24 +48,19 @@ var skornWeb = (function () {
   }
   for (i = 1; i <= 15; ++i) byCode['F' + i] = 281 + i;
 
-  // For events that name no physical key (event.code empty): by event.key,
-  // with event.location telling left (1) from right (2).
-  var byName = {
-    Backspace: 8, Tab: 9, Enter: 13, Pause: 19, Escape: 27, Delete: 127,
-    ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276, Insert: 277, Home: 278,
-    End: 279, PageUp: 280, PageDown: 281, NumLock: 300, CapsLock: 301, ScrollLock: 302,
-    Shift: [304, 303], Control: [306, 305], Alt: [308, 307], Meta: [311, 312],
-    PrintScreen: 316, ContextMenu: 319
-  };
-  for (i = 1; i <= 15; ++i) byName['F' + i] = 281 + i;
+  // For events that name no physical key (event.code empty): by event.key.
+  // A named key's event.key is its code's name (Enter, ArrowLeft, F1...),
+  // except for the keys with two sides, told apart by event.location
+  // (1 left, 2 right).
+  var sides = { Shift: [304, 303], Control: [306, 305], Alt: [308, 307], Meta: [311, 312] };
 
   // Characters that named keys type.
   var typed = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127 };
 
   function symbol(e) {
     if (e.code && byCode[e.code] !== undefined) return byCode[e.code];
-    var s = byName[e.key];
-    if (s !== undefined) return Array.isArray(s) ? s[e.location === 2 ? 1 : 0] : s;
+    if (sides[e.key]) return sides[e.key][e.location === 2 ? 1 : 0];
+    if (byCode[e.key] !== undefined) return byCode[e.key];
     if (e.key && e.key.length === 1) {
       var c = e.key.toLowerCase().charCodeAt(0);
       return c < 128 ? c : 160;  // a key of another alphabet: SDL's "world" keys
@@ -95,11 +90,9 @@ var skornWeb = (function () {
     words: null,
     framePending: false,
     buttonsHeld: 0,
-    ended: false,
-    listeners: [],
+    listeners: [],      // all removed at shutdown, so nothing comes after it
 
     push: function (ev) {
-      if (this.ended) return;
       ev.t = performance.now();
       this.queue.push(ev);
     },
@@ -122,7 +115,6 @@ var skornWeb = (function () {
       this.canvas = module.canvas || document.getElementById('canvas');
       this.context = this.canvas.getContext('2d');
       var key = function (e) {
-        if (self.ended) return;
         // SDL 1.2 reports a held key once, not its repeats.
         if (!e.repeat) {
           var down = e.type === 'keydown';
@@ -140,7 +132,6 @@ var skornWeb = (function () {
         self.push({ kind: BUTTON, button: b, pressed: pressed, x: p[0], y: p[1] });
       };
       this.listen(this.canvas, 'mousedown', function (e) {
-        if (self.ended) return;
         self.buttonsHeld |= 1 << e.button;
         button(e, true);
         self.canvas.focus();
@@ -148,18 +139,17 @@ var skornWeb = (function () {
       });
       // A button pressed in the window is followed outside it too, as with X11's grab.
       this.listen(window, 'mouseup', function (e) {
-        if (self.ended || !(self.buttonsHeld & (1 << e.button))) return;
+        if (!(self.buttonsHeld & (1 << e.button))) return;
         self.buttonsHeld &= ~(1 << e.button);
         button(e, false);
       });
       this.listen(window, 'mousemove', function (e) {
-        if (self.ended || (e.target !== self.canvas && !self.buttonsHeld)) return;
+        if (e.target !== self.canvas && !self.buttonsHeld) return;
         var p = self.at(e);
         self.push({ kind: MOTION, x: p[0], y: p[1] });
       });
       // A wheel notch is a press and a release of button 4 (up) or 5 (down).
       this.listen(this.canvas, 'wheel', function (e) {
-        if (self.ended) return;
         e.preventDefault();
         if (!e.deltaY) return;
         var p = self.at(e), b = e.deltaY < 0 ? 4 : 5;
@@ -173,7 +163,6 @@ var skornWeb = (function () {
     },
 
     shutdown: function () {
-      this.ended = true;
       this.listeners.forEach(function (l) { l[0].removeEventListener(l[1], l[2], l[3]); });
       this.listeners = [];
     },

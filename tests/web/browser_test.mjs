@@ -94,6 +94,18 @@ function squares(pic, size, top, bottom) {
   return found;
 }
 
+// The page's canvas exactly, alpha included.
+async function shot(page) {
+  const { w, h, data } = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return { w: c.width, h: c.height, data: btoa(s) };
+  });
+  return new Picture(w, h, Buffer.from(data, 'base64'));
+}
+
 // ---- a program's page ----------------------------------------------------------
 
 class Program {
@@ -121,16 +133,7 @@ class Program {
 
   async close() { await this.page.close(); }
 
-  async shot() {
-    const { w, h, data } = await this.page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      let s = '';
-      for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-      return { w: c.width, h: c.height, data: btoa(s) };
-    });
-    return new Picture(w, h, Buffer.from(data, 'base64'));
-  }
+  async shot() { return shot(this.page); }
 
   // Polls measure() until accept() takes its value; gives the value.
   async until(measure, accept, what, deadline = 15000) {
@@ -222,13 +225,10 @@ test('library cases: exact pixels, key codes, mouse, timer, the shown and the sa
     const bytes = fs.readFileSync(await saved.path());
     assert.ok(bytes.equals(desktop), 'the downloaded BMP is byte for byte the desktop\'s');
 
-    const shown = await page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-    });
+    const shown = (await shot(page)).rgba;
     const want = readBmp(desktop);
     for (let i = 0; i < want.w * want.h; ++i) {
-      const got = shown.slice(4 * i, 4 * i + 4), exp = [...want.rgba.subarray(4 * i, 4 * i + 3), 255];
+      const got = [...shown.subarray(4 * i, 4 * i + 4)], exp = [...want.rgba.subarray(4 * i, 4 * i + 3), 255];
       assert.deepEqual(got, exp, `the canvas at (${i % want.w}, ${Math.floor(i / want.w)})`);
     }
     await page.close();
