@@ -106,6 +106,11 @@ protected:
         }
         return true;
     }
+    // Records whether the pen stands on (x, y) after `call`.
+    bool pen_at(const framed& f, int x, int y, const std::string& call) {
+        return check(::testing::AssertionResult(f.c.x() == x && f.c.y() == y)
+                     << call << ": pen at " << f.c.x() << "," << f.c.y() << ", expected " << x << "," << y);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Sweep, ::testing::Values(0, 1, 4),
@@ -128,10 +133,7 @@ TEST_P(Sweep, Move) {
                     const bool in = f.inside(px + dx, py + dy);
                     const std::string call = at_pen(absolute ? "move_to+" : "move", px, py, dx, dy);
                     if (!check(f.matches(want, call))) return;
-                    const int wx = in ? px + dx : (f.w ? px : 0), wy = in ? py + dy : (f.w ? py : 0);
-                    if (!check(::testing::AssertionResult(f.c.x() == wx && f.c.y() == wy)
-                               << call << ": pen at " << f.c.x() << "," << f.c.y()))
-                        return;
+                    if (!pen_at(f, in ? px + dx : px, in ? py + dy : py, call)) return;
                 }
             }
         if (f.w) {
@@ -166,10 +168,7 @@ TEST_P(Sweep, Box) {
                                 want[f.index(x, y)] = ink;
                     const std::string call = at_pen(absolute ? "box_to+" : "box", px, py, dx, dy);
                     if (!check(f.matches(want, call))) return;
-                    const int wx = in ? px + dx : (f.w ? px : 0), wy = in ? py + dy : (f.w ? py : 0);
-                    if (!check(::testing::AssertionResult(f.c.x() == wx && f.c.y() == wy)
-                               << call << ": pen at " << f.c.x() << "," << f.c.y()))
-                        return;
+                    if (!pen_at(f, in ? px + dx : px, in ? py + dy : py, call)) return;
                 }
     });
 }
@@ -211,7 +210,7 @@ TEST_P(Sweep, Line) {
                     else
                         f.c << line(dx, dy);
                     auto want = f.before();
-                    int ex = f.w ? px : 0, ey = f.w ? py : 0;
+                    int ex = px, ey = py;
                     for (auto [ox, oy] : free[dx - lo][dy - lo]) {
                         if (!f.inside(px + ox, py + oy)) break;
                         want[f.index(px + ox, py + oy)] = ink;
@@ -219,10 +218,7 @@ TEST_P(Sweep, Line) {
                     }
                     const std::string call = at_pen(absolute ? "line_to+" : "line", px, py, dx, dy);
                     if (!check(f.matches(want, call))) return;
-                    if (!check(::testing::AssertionResult(f.c.x() == ex && f.c.y() == ey)
-                               << call << ": pen at " << f.c.x() << "," << f.c.y() << ", expected " << ex << ","
-                               << ey))
-                        return;
+                    if (!pen_at(f, ex, ey, call)) return;
                 }
     });
 }
@@ -236,9 +232,8 @@ TEST_P(Sweep, Text) {
     from_every_pen(f, [&](int px, int py) {
         for (const char* s : texts) {
             f.c << move_to(px, py) << text(s);
-            if (!check(f.matches(want, at_pen("text", px, py, 0, 0) + " of \"" + s + "\""))) return;
-            if (!check(::testing::AssertionResult(f.c.x() == (f.w ? px : 0) && f.c.y() == (f.w ? py : 0))
-                       << "text moved the pen")) return;
+            const std::string call = at_pen("text", px, py, 0, 0) + " of \"" + s + "\"";
+            if (!check(f.matches(want, call)) || !pen_at(f, px, py, call)) return;
         }
     });
 }

@@ -1,7 +1,6 @@
 // The lessons run through tools/replay as a learner would run them, and what
 // they show is checked in the frames they present. (hello, whose whole last
 // frame is a reference picture, is checked by replay --compare alone.)
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,41 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.hpp"
 #include "graphics.hpp"
 
 namespace {
 
-// A whole picture, 0x00RRGGBB per pixel, row after row.
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
-};
-
-// Any BMP SDL reads; an empty picture if it cannot.
-picture load(const std::string& file) {
-    picture p;
-    SDL_Surface* s = SDL_LoadBMP(file.c_str());
-    if (!s) return p;
-    p.w = s->w;
-    p.h = s->h;
-    const int bpp = s->format->BytesPerPixel;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            const auto* at = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
-            std::uint32_t v = 0;
-            for (int i = bpp - 1; i >= 0; --i) v = (v << 8) | at[i];
-            Uint8 r, g, b;
-            SDL_GetRGB(v, s->format, &r, &g, &b);
-            p.px.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
-        }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return p;
-}
-
-constexpr std::uint32_t rgb(int r, int g, int b) { return static_cast<std::uint32_t>(r << 16 | g << 8 | b); }
+// Frames and saved files are read with the program tests' BMP reader.
+using demos_test::load_bmp;
+using demos_test::picture;
+using demos_test::rgb;
 
 // One run of a lesson under replay, in a folder of its own (which is also
 // the lesson's current folder), every frame saved.
@@ -71,7 +44,7 @@ struct run {
         std::snprintf(name, sizeof name, "/frames/frame-%06d.bmp", n);
         return dir + name;
     }
-    picture frame(int n) const { return load(frame_file(n)); }
+    picture frame(int n) const { return load_bmp(frame_file(n)); }
     int frames() const {
         int n = 0;
         while (std::ifstream(frame_file(n + 1))) ++n;
@@ -83,7 +56,7 @@ struct run {
 picture drawn(const skorn::canvas& c, const std::string& dir) {
     const std::string file = dir + "/expected.bmp";
     EXPECT_TRUE(c.save(file));
-    return load(file);
+    return load_bmp(file);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +115,7 @@ class CanvasExample : public ::testing::TestWithParam<save_case> {};
 TEST_P(CanvasExample, SavesTheWindowAndStampsWithAndWithoutTransparency) {
     const run r(EXAMPLE_CANVAS, "key x", GetParam().args);
     ASSERT_EQ(r.status, 0);
-    const picture first = r.frame(1), saved = load(r.dir + "/" + GetParam().file);
+    const picture first = r.frame(1), saved = load_bmp(r.dir + "/" + GetParam().file);
     ASSERT_EQ(first.w, 320);
     EXPECT_EQ(saved.px, first.px) << "the file holds the picture shown before the save";
 

@@ -104,15 +104,16 @@ void cap(unsigned& w, unsigned& h) {
 }
 
 std::string folder;
+// The files saves may write in the folder.
+const char* const leaves[] = {"/a.bmp", "/b.bmp", "/c.bmp", "/d.bmp"};
 
 void remove_folder() {
     if (folder.empty()) return;
-    for (const char* leaf : {"/a.bmp", "/b.bmp", "/c.bmp", "/d.bmp"}) unlink((folder + leaf).c_str());
+    for (const char* leaf : leaves) unlink((folder + leaf).c_str());
     rmdir(folder.c_str());
 }
 
 std::string save_name(std::uint8_t sel) {
-    static const char* const leaves[] = {"/a.bmp", "/b.bmp", "/c.bmp", "/d.bmp"};
     switch (sel % 8) {
         case 4: return folder + "/missing/x.bmp";
         case 5: return folder + "/a.bmp" + std::string(1, '\0') + "tail";
@@ -130,7 +131,7 @@ std::string save_name(std::uint8_t sel) {
 
 void check_all() {
     for (int k = 0; k < 5; ++k) {
-        const canvas* c = k == 0 ? &gout : (slots[k] ? &*slots[k] : nullptr);
+        const canvas* c = slot(static_cast<std::uint8_t>(k));
         if (!c) continue;
         if (c->width() > 0) {
             if (c->height() <= 0) fail("width without height", k, *c);
