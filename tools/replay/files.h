@@ -12,8 +12,8 @@
 namespace replay {
 
 // The most a script may be.  A script is parsed whole before the program
-// starts, so this bounds the memory it takes (about 60 bytes a byte at most,
-// for a `type` line).
+// starts, so this bounds the memory that takes: about 50 MB at most, for a
+// script that is one `type` line.
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 // Reads the script at `path` (a file or a pipe, at most kMaxScriptBytes);
