@@ -30,6 +30,8 @@ if as_user test -x "$REPLAY" -a -x "$PROBE" -a -r reference.bmp 2>/dev/null; the
     expect_eq "unwritable folder: status" 73 $?
     expect_eq "unwritable folder: message" \
         "replay: cannot write in the frames folder $PWD/ro (the old frame-000004.bmp stays)" "$msg"
+    as_user "$REPLAY" --out ro --frames none --script-text "key a" -- "$PROBE" --timer 0 >/dev/null 2>&1
+    expect_eq "unwritable folder, no frames wanted: status" 0 $?
 else
     echo "skipped the unwritable folder: no unprivileged user can reach the build here"
 fi
