@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "backend.hpp"
 #include "keysyms.hpp"
@@ -42,10 +41,16 @@ SDL_Rect sdl_rect(rect r) {
 // copy to the next so that drawing allocates nothing while the blocks fit. A
 // block that does not fit gets one of its own size: growing to the widest
 // block ever copied by the tallest would reach 16383 x 32767 pixels (2 GB).
+// Freed at shutdown, not by a destructor of its own, so that a global's
+// destructor may still copy.
+SDL_Surface* kept_scratch = nullptr;
+
 SDL_Surface* scratch(int w, int h) {
-    static std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> kept(nullptr, SDL_FreeSurface);
-    if (!kept || kept->w < w || kept->h < h) kept.reset(SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0));
-    return kept.get();
+    if (!kept_scratch || kept_scratch->w < w || kept_scratch->h < h) {
+        SDL_FreeSurface(kept_scratch);
+        kept_scratch = SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0);
+    }
+    return kept_scratch;
 }
 
 // Black pixels are left out exactly when the source asks for it.
@@ -62,7 +67,11 @@ void start() {
     SDL_EnableUNICODE(1);
 }
 
-void shutdown() { SDL_Quit(); }
+void shutdown() {
+    SDL_FreeSurface(kept_scratch);
+    kept_scratch = nullptr;
+    SDL_Quit();
+}
 
 // ---- surfaces ------------------------------------------------------------
 
