@@ -7,6 +7,7 @@
 #include <new>
 
 #include "backend.hpp"
+#include "bmp.hpp"
 #include "font.hpp"
 #include "keytbl.hpp"
 
@@ -184,11 +185,27 @@ bool canvas::open(unsigned width, unsigned height) {
     return buf->native != nullptr;
 }
 
+namespace {
+// Where a file is gathered before it goes out: its header and at least one
+// row of the widest picture, so saving needs no memory of its own.
+unsigned char file_chunk[1 << 16];
+static_assert(sizeof file_chunk >= bmp::header_bytes && sizeof file_chunk >= (max_width * 3 + 3),
+              "the chunk holds the header and any row");
+}  // namespace
+
+// The file is written with the library's own encoder, row by row, to a file
+// the backend turns into the named one only once all of it is written.
 bool canvas::save(const string& file) const {
+    const detail::surface_ref& s = *buf;
     // A name with a NUL in it would quietly save under a shorter name.
-    if (!buf->native || file.find('\0') != string::npos) return false;
-    unlocked u(*buf);
-    return backend::save(buf->native, file);
+    if (!has_pixels(s) || s.w == 0 || file.find('\0') != string::npos) return false;
+    backend::file* out = backend::file_begin(file, bmp::file_bytes(s.w, s.h));
+    if (!out) return false;
+    const bool written = bmp::write(s.first, s.stride, s.w, s.h, file_chunk, sizeof file_chunk,
+                                    [out](const unsigned char* bytes, std::size_t n) {
+                                        return backend::file_write(out, bytes, n);
+                                    });
+    return backend::file_end(out, written);
 }
 
 void canvas::transparent(bool on) { transp = on; }

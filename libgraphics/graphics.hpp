@@ -24,6 +24,8 @@
 //   around; nothing throws, nothing is printed.
 // - Colours are three ints of which only the low 8 bits count: 256 is 0, -1 is
 //   255.
+// - gout and gin are there before any global object is built and until the
+//   last one is gone, so globals may use them.
 //
 // One name clash to know: with `using namespace std;` the call `move(1, 2)`
 // is ambiguous with `std::move` and does not compile; write `skorn::move(1, 2)`.
@@ -86,7 +88,7 @@ public:
     virtual ~canvas();                          // frees the pixels when no copy uses them
 
     virtual bool open(unsigned width, unsigned height); // new black pixels of that size, pen in the middle; false if refused
-    bool save(const string& file) const;        // writes the picture as a BMP file; false on failure
+    bool save(const string& file) const;        // writes the picture as a BMP file, whole or not at all; false on failure
     void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
 
     void set_color(int r, int g, int b);        // the drawing colour; only the low 8 bits of each count
