@@ -143,6 +143,11 @@ canvas::canvas(const canvas& c)
     : pt_x(c.pt_x), pt_y(c.pt_y), buf(share(c.buf)), draw_clr(c.draw_clr), transp(c.transp) {}
 
 canvas& canvas::operator=(const canvas& c) {
+    do_assign(c);
+    return *this;
+}
+
+void canvas::do_assign(const canvas& c) {
     detail::surface_ref* old = buf;
     buf = share(c.buf);  // before the drop: c may be this canvas
     drop(old);
@@ -150,7 +155,6 @@ canvas& canvas::operator=(const canvas& c) {
     pt_y = c.pt_y;
     draw_clr = c.draw_clr;
     transp = c.transp;
-    return *this;
 }
 
 canvas::~canvas() { drop(buf); }
@@ -178,7 +182,9 @@ void canvas::attach(detail::native_surface* s, bool owned) {
     pt_y = h / 2;
 }
 
-bool canvas::open(unsigned width, unsigned height) {
+bool canvas::open(unsigned width, unsigned height) { return do_open(width, height); }
+
+bool canvas::do_open(unsigned width, unsigned height) {
     detail::native_surface* s = nullptr;
     if (size_fits(width, height)) s = backend::create(static_cast<int>(width), static_cast<int>(height));
     attach(s, true);
@@ -413,15 +419,14 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     return buf->native != nullptr;
 }
 
-bool groutput::open(unsigned width, unsigned height) { return open(width, height, false); }
+bool groutput::do_open(unsigned width, unsigned height) { return open(width, height, false); }
 
 // The screen cannot share another canvas's pixels: the window stays, and the
 // rest of what a copy takes comes along, the pen only to a point inside.
-groutput& groutput::operator=(const canvas& c) {
+void groutput::do_assign(const canvas& c) {
     draw_clr = c.draw_clr;
     transp = c.transp;
     place_pen(c.pt_x, c.pt_y);
-    return *this;
 }
 
 void groutput::refresh() {

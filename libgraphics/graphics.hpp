@@ -84,10 +84,10 @@ public:
     constexpr canvas() {}                       // no surface yet, pen (0, 0), colour white
     canvas(int w, int h);                       // an off-screen canvas of w x h pixels, all black
     canvas(const canvas& c);                    // shares the pixels, copies pen, colour, switch
-    virtual canvas& operator=(const canvas& c); // the same, replacing what this canvas had (gout: see below)
+    canvas& operator=(const canvas& c);         // the same, replacing what this canvas had (gout keeps its window)
     virtual ~canvas();                          // frees the pixels when no copy uses them
 
-    virtual bool open(unsigned width, unsigned height); // new black pixels of that size, pen in the middle; false if refused
+    bool open(unsigned width, unsigned height); // new black pixels of that size, pen in the middle; false if refused
     bool save(const string& file) const;        // writes the picture as a BMP file, whole or not at all; false on failure
     void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
 
@@ -134,6 +134,10 @@ protected:
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
     void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
+    // What open and assignment do. The screen does both its own way, so that
+    // it stays the window whichever way it is reached (a canvas& too).
+    virtual bool do_open(unsigned width, unsigned height);
+    virtual void do_assign(const canvas& c);
 
 private:
     friend class groutput;
@@ -183,9 +187,8 @@ class groutput : public canvas {
 public:
     static groutput& instance();                // the one screen
     bool open(unsigned width, unsigned height,
-              bool fullscreen);                 // opens the window (or the whole screen); pen in the middle
-    bool open(unsigned width, unsigned height) override; // opens a window: the same through any canvas&
-    groutput& operator=(const canvas& c) override; // takes c's pen (if inside), colour and switch; the window stays
+              bool fullscreen = false);         // opens the window (or the whole screen); pen in the middle
+    using canvas::operator=;                    // gout = c takes c's pen (if inside), colour and switch; the window stays
     void refresh() override;                    // shows everything drawn since the last refresh
 
     groutput(const groutput&) = delete;
@@ -197,6 +200,8 @@ public:
 
 private:
     constexpr groutput() {}
+    bool do_open(unsigned width, unsigned height) override;  // a window, as open(width, height)
+    void do_assign(const canvas& c) override;
     friend union detail::screen_storage;
 };
 

@@ -183,10 +183,12 @@ const reference_case reference_cases[] = {
     {"assigning_to_itself_and_to_a_copy_of_itself",
      [](canvas& screen) {
          canvas copy = gout;
-         screen = screen;
+         canvas& also_screen = screen;
+         canvas& also_copy = copy;
+         screen = also_screen;
          screen = copy;
          copy = screen;
-         copy = copy;
+         copy = also_copy;
          screen.open(60, 60);
          scribble(copy);
      }},
