@@ -87,7 +87,7 @@ public:
     canvas& operator=(const canvas& c);         // the same, replacing what this canvas had (gout keeps its window)
     virtual ~canvas();                          // frees the pixels when no copy uses them
 
-    bool open(unsigned width, unsigned height); // new black pixels of that size, pen in the middle; false if refused
+    bool open(unsigned width, unsigned height); // new black pixels of that size (gout: a window), pen in the middle; false if refused
     bool save(const string& file) const;        // writes the picture as a BMP file, whole or not at all; false on failure
     void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
 
@@ -218,7 +218,7 @@ struct library_user {
 static const library_user start_skorn;  // one in each file: counted, SDL starts once
 
 // Holds the screen without ever destroying it: its constructor is a constant
-// one, so it exists before any code runs, and nothing runs at exit.
+// one, so it exists before any code runs, and its end at exit does nothing.
 union screen_storage {
     groutput screen;
     constexpr screen_storage() : screen() {}
