@@ -68,6 +68,8 @@ void present(surface* s);                   // shows the window's pixels
 // One raw event as the system gives it. Keys carry SDL 1.2's key symbols
 // (keysyms.hpp) and the UTF-16 character typed (0 for releases).
 struct input {
+    // Plain names numbered from 0: the build writes them out for the page's
+    // JavaScript (libgraphics/CMakeLists.txt), which uses them by name.
     enum kind_t { other, key, motion, mouse_button, tick, quit } kind = other;
     int sym = 0;
     unsigned short unicode = 0;

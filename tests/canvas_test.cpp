@@ -168,11 +168,11 @@ long virtual_kib() {
     return pages * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// A copy within one canvas goes through a scratch picture that the library
-// keeps for the next one. It must stay the size of a block copied, not grow to
-// the widest block ever copied by the tallest: a wide strip and then a tall
-// one would take 16383 x 4096 pixels (256 MB), and 2 GB at the size limits,
-// where a system that cannot give that much leaves every later copy within a
+// A copy within one canvas once went through a scratch picture kept for the
+// next one, and now takes no memory of its own. It must never grow to the
+// widest block ever copied by the tallest: a wide strip and then a tall one
+// would take 16383 x 4096 pixels (256 MB), and 2 GB at the size limits, where
+// a system that cannot give that much would leave every later copy within a
 // canvas undone.
 TEST(Offscreen, TheScratchForCopiesWithinACanvasStaysTheSizeOfABlock) {
     canvas wide(16383, 1), tall(1, 4096);
