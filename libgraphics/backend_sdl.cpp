@@ -40,7 +40,9 @@ void start() {
     SDL_EnableUNICODE(1);
 }
 
-void shutdown() { SDL_Quit(); }
+void shutdown() {
+    SDL_Quit();
+}
 
 // ---- surfaces ------------------------------------------------------------
 
