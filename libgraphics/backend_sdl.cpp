@@ -33,39 +33,6 @@ static_assert(same(keysym::del, SDLK_DELETE) && same(keysym::world_0, SDLK_WORLD
                   same(keysym::menu, SDLK_MENU) && same(keysym::pause, SDLK_PAUSE),
               "keysyms.hpp holds SDL 1.2's key numbers");
 
-// Only for rectangles already clipped to a surface, whose numbers fit.
-SDL_Rect sdl_rect(rect r) {
-    SDL_Rect s;
-    s.x = static_cast<Sint16>(r.x);
-    s.y = static_cast<Sint16>(r.y);
-    s.w = static_cast<Uint16>(r.w);
-    s.h = static_cast<Uint16>(r.h);
-    return s;
-}
-
-// A surface of at least w x h for copies within one surface, kept from one
-// copy to the next so that drawing allocates nothing while the blocks fit. A
-// block that does not fit gets one of its own size: growing to the widest
-// block ever copied by the tallest would reach 16383 x 32767 pixels (2 GB).
-// Freed at shutdown, not by a destructor of its own, so that a global's
-// destructor may still copy.
-SDL_Surface* kept_scratch = nullptr;
-
-SDL_Surface* scratch(int w, int h) {
-    if (!kept_scratch || kept_scratch->w < w || kept_scratch->h < h) {
-        SDL_FreeSurface(kept_scratch);
-        kept_scratch = SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0);
-    }
-    return kept_scratch;
-}
-
-// Black pixels are left out exactly when the source asks for it.
-void follow_switch(SDL_Surface* s, bool transparent) {
-    const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
-    if (keyed != transparent || (transparent && s->format->colorkey != 0))
-        SDL_SetColorKey(s, transparent ? SDL_SRCCOLORKEY : 0, 0);
-}
-
 }  // namespace
 
 void start() {
@@ -74,8 +41,6 @@ void start() {
 }
 
 void shutdown() {
-    SDL_FreeSurface(kept_scratch);
-    kept_scratch = nullptr;
     SDL_Quit();
 }
 
@@ -103,29 +68,6 @@ bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& loc
 }
 
 void unlock(surface* s) { SDL_UnlockSurface(sdl(s)); }
-
-void fill(surface* s, rect r, std::uint32_t colour) {
-    SDL_Rect q = sdl_rect(r);
-    SDL_FillRect(sdl(s), &q, colour);
-}
-
-void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
-    SDL_Rect sr = sdl_rect(r), dr = sdl_rect({x, y, r.w, r.h});
-    if (from != to) {
-        follow_switch(sdl(from), leave_black);
-        SDL_UpperBlit(sdl(from), &sr, sdl(to), &dr);
-        return;
-    }
-    // A copy within one surface goes through a scratch surface, since SDL's
-    // copy makes no promise for overlapping blocks.
-    SDL_Surface* tmp = scratch(sr.w, sr.h);
-    if (!tmp) return;
-    SDL_Rect block{0, 0, sr.w, sr.h};
-    follow_switch(sdl(from), false);
-    SDL_UpperBlit(sdl(from), &sr, tmp, nullptr);
-    follow_switch(tmp, leave_black);
-    SDL_UpperBlit(tmp, &block, sdl(to), &dr);
-}
 
 // ---- files ----------------------------------------------------------------------
 
@@ -203,11 +145,7 @@ bool file_end(file* f, bool keep) {
 
 surface* open_window(int w, int h, bool fullscreen) {
     const Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
-    SDL_Surface* s = SDL_SetVideoMode(w, h, 32, flags);
-    // A window opens black, but SDL 1.2 over SDL 2 hands out a new size's
-    // pixels uncleared (whatever that memory last held).
-    if (s) SDL_FillRect(s, nullptr, 0);
-    return handle(s);
+    return handle(SDL_SetVideoMode(w, h, 32, flags));
 }
 
 bool is_window(surface* s) { return sdl(s) == SDL_GetVideoSurface(); }

@@ -2,10 +2,9 @@
 // -sASYNCIFY so that a blocking `gin >> ev` can wait by sleeping).
 //
 // Every surface, the window's too, is plain memory in the library's own
-// 0x00RRGGBB layout; fills, copies and the colour key are done here exactly
-// as SDL 1.2 does them on memory surfaces. The page's side (backend_web.js)
-// turns the window's pixels into the <canvas>, and the DOM's keys and mouse
-// into a queue this file reads.
+// 0x00RRGGBB layout, on which the library draws itself. The page's side
+// (backend_web.js) turns the window's pixels into the <canvas>, and the DOM's
+// keys and mouse into a queue this file reads.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -42,11 +41,9 @@ namespace {
 double started = 0;     // emscripten_get_now() at start
 double last_yield = 0;  // when the page last had a turn
 
-// Freed at shutdown, not by destructors of their own, so that a global's
+// Freed at shutdown, not by a destructor of its own, so that a global's
 // destructor may still draw.
 surface* window = nullptr;
-std::uint32_t* scratch = nullptr;  // for copies within one surface
-std::size_t scratch_words = 0;
 
 // The page paints and takes input only while the program sleeps.
 void sleep_ms(unsigned ms) {
@@ -65,9 +62,6 @@ void shutdown() {
     timer_stop();
     release(window);
     window = nullptr;
-    std::free(scratch);
-    scratch = nullptr;
-    scratch_words = 0;
     skorn_web_shutdown();
 }
 
@@ -107,45 +101,6 @@ bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool&) {
 }
 
 void unlock(surface*) {}
-
-void fill(surface* s, rect r, std::uint32_t colour) {
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::uint32_t* row = s->px + static_cast<std::ptrdiff_t>(y) * s->w + r.x;
-        std::fill(row, row + r.w, colour);
-    }
-}
-
-void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
-    const std::uint32_t* src = from->px + static_cast<std::ptrdiff_t>(r.y) * from->w + r.x;
-    std::ptrdiff_t src_stride = from->w;
-    // A block copied within one surface is taken as it was before the copy;
-    // without the memory for that, nothing is copied (as with SDL).
-    if (from == to) {
-        const std::size_t words = static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
-        if (words > scratch_words) {
-            std::free(scratch);
-            scratch = static_cast<std::uint32_t*>(std::malloc(words * 4));
-            scratch_words = scratch ? words : 0;
-            if (!scratch) return;
-        }
-        for (int row = 0; row < r.h; ++row)
-            std::copy(src + row * src_stride, src + row * src_stride + r.w, scratch + row * r.w);
-        src = scratch;
-        src_stride = r.w;
-    }
-    for (int row = 0; row < r.h; ++row) {
-        const std::uint32_t* s = src + row * src_stride;
-        std::uint32_t* d = to->px + static_cast<std::ptrdiff_t>(y + row) * to->w + x;
-        if (!leave_black) {
-            std::copy(s, s + r.w, d);  // SDL copies the words whole
-            continue;
-        }
-        // SDL's keyed copy compares the whole word with the key (0) and
-        // writes the colour without the top byte.
-        for (int i = 0; i < r.w; ++i)
-            if (s[i] != 0) d[i] = s[i] & 0x00FFFFFFu;
-    }
-}
 
 // ---- files ----------------------------------------------------------------------
 

@@ -23,8 +23,9 @@ Module.postRun.push(function () {
 });
 
 var skornWeb = (function () {
-  // Raw event kinds, as numbered in backend.hpp.
-  var KEY = 1, MOTION = 2, BUTTON = 3, QUIT = 5;
+  // Raw event kinds: backend.hpp's numbers, which the build writes out as
+  // skornKinds (event_kinds.js).
+  var KEY = skornKinds.key, MOTION = skornKinds.motion, BUTTON = skornKinds.mouse_button, QUIT = skornKinds.quit;
 
   // SDL 1.2's key symbols (keysyms.hpp) by the DOM's physical key.
   var byCode = {
