@@ -2,9 +2,14 @@
 // surface handle is the SDL_Surface itself.
 #include <SDL.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "backend.hpp"
 #include "keysyms.hpp"
@@ -57,9 +62,14 @@ void follow_switch(SDL_Surface* s, bool transparent) {
 
 }  // namespace
 
+namespace {
+int SDLCALL take_event(const SDL_Event* se);
+}
+
 void start() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
+    SDL_SetEventFilter(take_event);
 }
 
 void shutdown() { SDL_Quit(); }
@@ -140,29 +150,52 @@ void present(surface* s) { SDL_Flip(sdl(s)); }
 
 namespace {
 
-SDL_TimerID timer_id = nullptr;
+// Everything the reader has not taken yet, in the order it came: what SDL's
+// drivers report (taken from them through an event filter as they pump, so
+// that SDL's own queue of 127 never fills), the timer's ticks, and events
+// pushed into SDL's queue by anyone else. Only the reader and the timer
+// thread touch it. Never freed: SDL's timer thread may still run while
+// static objects are destroyed at exit.
+struct waiting_events {
+    std::mutex lock;
+    std::deque<input> queue;
+    int ticks = 0;          // of them
+    Uint32 last_look = 0;   // when the reader last pumped SDL (reader only)
+    bool looked = false;
+};
 
-// Runs on SDL's timer thread: it only queues a tick with the time it fired.
-// SDL's queue holds 127 events.
-Uint32 timer_event(Uint32 interval, void*) {
-    SDL_Event waiting[max_waiting_ticks];
-    if (SDL_PeepEvents(waiting, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)) >=
-        max_waiting_ticks)
-        return interval;
-    SDL_Event tick{};
-    tick.user.type = SDL_USEREVENT;
-    tick.user.code = static_cast<int>(SDL_GetTicks());
-    tick.user.data1 = tick.user.data2 = nullptr;
-    SDL_PushEvent(&tick);
-    return interval;
+waiting_events& waiting() {
+    static waiting_events* w = new waiting_events;
+    return *w;
 }
 
-}  // namespace
+// Takes one event into the queue, the lock held. Ticks are capped by the
+// timer itself; a motion that finds the queue long and a motion at its end
+// only moves that one; keys, buttons and the close are always kept, up to a
+// bound no program that reads its events comes near.
+void keep(waiting_events& w, const input& in) {
+    switch (in.kind) {
+        case input::other:
+            return;
+        case input::quit:
+            break;
+        case input::motion:
+            if (w.queue.size() >= static_cast<std::size_t>(long_queue) && w.queue.back().kind == input::motion) {
+                w.queue.back().x = in.x;
+                w.queue.back().y = in.y;
+                return;
+            }
+            [[fallthrough]];
+        default:
+            if (w.queue.size() >= static_cast<std::size_t>(most_waiting)) return;
+            break;
+    }
+    if (in.kind == input::tick) ++w.ticks;
+    w.queue.push_back(in);
+}
 
-bool wait(input& in) {
-    SDL_Event se;
-    if (!SDL_WaitEvent(&se)) return false;
-    in = input{};
+input translate(const SDL_Event& se) {
+    input in;
     switch (se.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -197,7 +230,81 @@ bool wait(input& in) {
         default:
             break;  // not an event the library reports
     }
-    return true;
+    return in;
+}
+
+// SDL's event filter: every event its drivers report comes here as they pump,
+// and none goes on into SDL's queue.
+int SDLCALL take_event(const SDL_Event* se) {
+    const input in = translate(*se);
+    if (in.kind != input::other) {
+        waiting_events& w = waiting();
+        std::lock_guard<std::mutex> hold(w.lock);
+        keep(w, in);
+    }
+    return 0;
+}
+
+// Events pushed into SDL's queue (which the filter does not see) join the
+// library's queue, in their order.
+void take_pushed(waiting_events& w) {
+    SDL_Event got[32];
+    int n;
+    while ((n = SDL_PeepEvents(got, 32, SDL_GETEVENT, SDL_ALLEVENTS)) > 0) {
+        std::lock_guard<std::mutex> hold(w.lock);
+        for (int i = 0; i < n; ++i) keep(w, translate(got[i]));
+    }
+}
+
+SDL_TimerID timer_id = nullptr;
+
+// Runs on SDL's timer thread: it only queues a tick with the time it fired,
+// unless max_waiting_ticks wait already (pushed ticks in SDL's queue count).
+Uint32 timer_event(Uint32 interval, void*) {
+    SDL_Event pushed[max_waiting_ticks];
+    const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
+    input tick;
+    tick.kind = input::tick;
+    tick.time = static_cast<int>(SDL_GetTicks());
+    waiting_events& w = waiting();
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (w.ticks + std::max(in_sdl, 0) < max_waiting_ticks) keep(w, tick);
+    return interval;
+}
+
+void sleep_a_while() { poll(nullptr, 0, 10); }
+
+}  // namespace
+
+bool wait(input& in) {
+    waiting_events& w = waiting();
+    for (;;) {
+        bool empty;
+        {
+            std::lock_guard<std::mutex> hold(w.lock);
+            empty = w.queue.empty();
+        }
+        // SDL hears from the window system only when pumped: always before
+        // a wait, and at least once a millisecond while events are waiting,
+        // so that a program behind its timer still gets its keys.
+        const Uint32 now = SDL_GetTicks();
+        if (empty || !w.looked || now != w.last_look) {
+            SDL_PumpEvents();
+            take_pushed(w);
+            w.last_look = now;
+            w.looked = true;
+        }
+        {
+            std::lock_guard<std::mutex> hold(w.lock);
+            if (!w.queue.empty()) {
+                in = w.queue.front();
+                w.queue.pop_front();
+                if (in.kind == input::tick) --w.ticks;
+                return true;
+            }
+        }
+        sleep_a_while();
+    }
 }
 
 void timer_start(int ms) { timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr); }
@@ -206,6 +313,30 @@ void timer_stop() {
     if (!timer_id) return;
     SDL_RemoveTimer(timer_id);
     timer_id = nullptr;
+}
+
+int ticks_waiting() {
+    SDL_Event pushed[max_waiting_ticks];
+    const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
+    waiting_events& w = waiting();
+    std::lock_guard<std::mutex> hold(w.lock);
+    return w.ticks + std::max(in_sdl, 0);
+}
+
+int events_waiting() {
+    waiting_events& w = waiting();
+    take_pushed(w);
+    std::lock_guard<std::mutex> hold(w.lock);
+    return static_cast<int>(w.queue.size());
+}
+
+void discard_waiting() {
+    waiting_events& w = waiting();
+    SDL_PumpEvents();
+    take_pushed(w);
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.queue.clear();
+    w.ticks = 0;
 }
 
 }  // namespace backend

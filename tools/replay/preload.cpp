@@ -9,8 +9,8 @@
 //   REPLAY_LOG          file that gets a line per notable call, "-" = stderr
 //
 // Nothing runs on a real timer thread: the program's timer callback is called
-// from inside SDL_WaitEvent/SDL_PollEvent on the calling thread, so a replay
-// is the same every time.
+// from inside SDL_WaitEvent/SDL_PollEvent/SDL_PumpEvents on the calling
+// thread, so a replay is the same every time.
 
 #include "script.h"
 
@@ -134,6 +134,7 @@ struct State {
     bool close_sent = false;
     int waits_after_end = 0;
     long polls_after_end = 0;
+    unsigned long reached = 0;   // events posted and timer callbacks made
 
     // input devices as the program sees them
     Uint8 keys[SDLK_LAST] = {};
@@ -284,6 +285,7 @@ State& use() {
 void post(SDL_Event ev) {
     State& s = st();
     if (REAL(SDL_EventState)(ev.type, SDL_QUERY) == SDL_IGNORE) return;
+    ++s.reached;
     SDL_EventFilter filter = REAL(SDL_GetEventFilter)();
     if (filter && !filter(&ev)) return;
     if (REAL(SDL_PushEvent)(&ev) != 0) s.overflow.push_back(ev);
@@ -405,6 +407,7 @@ void remove_timer(Timer* t, const char* why) {
 void fire(Timer* t) {
     State& s = st();
     if (t->due > s.now) s.now = t->due;
+    ++s.reached;
     Uint32 next = t->callback ? t->callback(t->interval, t->param) : t->old_callback(t->interval);
     if (!t->active) return;  // the callback removed its own timer
     if (next == 0) {
@@ -556,6 +559,28 @@ int SDL_PollEvent(SDL_Event* event) {
 Uint32 SDL_GetTicks(void) {
     if (from_sdl(__builtin_return_address(0))) return REAL(SDL_GetTicks)();
     return st().now.load();
+}
+
+// A program that pumps SDL's events itself, as one that reads the keyboard's
+// state does or one that keeps its own queue: like a poll, each pump plays
+// the script until something reaches the program (an event, to SDL's queue
+// or the program's event filter, or a timer callback) or a `wait` line ends.
+void SDL_PumpEvents(void) {
+    if (from_sdl(__builtin_return_address(0))) return REAL(SDL_PumpEvents)();
+    State& s = use();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    REAL(SDL_PumpEvents)();
+    SDL_Event queued;
+    if (REAL(SDL_PeepEvents)(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
+    const unsigned long before = s.reached;
+    while (true) {
+        Advance a = advance();
+        if (s.reached != before || a == Advance::WaitOver) return;
+        if (a == Advance::Progress) continue;
+        if (end_of_script()) return;
+        if (++s.polls_after_end > kPollsAfterEnd) give_up();
+        return;
+    }
 }
 
 // No real time passes: a delay only moves the clock.  Only the main thread's
