@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,16 +67,86 @@ void follow_switch(SDL_Surface* s, bool transparent) {
 }  // namespace
 
 namespace {
+
 int SDLCALL take_event(const SDL_Event* se);
+
+// SIGINT and SIGTERM. SDL would turn them into a close, which a program that
+// never reads its events, or reads on after the close, never acts on: so the
+// library takes them itself. The first becomes the window's close; the
+// program then has a second to end, after which, or at a second signal, the
+// signal ends it as it would have without the library.
+constexpr int stop_signals[] = {SIGINT, SIGTERM};
+constexpr long grace_seconds = 1;
+volatile sig_atomic_t stop_signal = 0;  // the first one that came
+timer_t grace[2];                       // sends its signal again when the grace is over
+bool grace_made[2], caught[2];
+
+void on_stop_signal(int sig) {
+    const int saved = errno;
+    if (stop_signal) {
+        // Delivered with its default action once this handler returns.
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+        raise(sig);
+    } else {
+        stop_signal = sig;
+        const int i = sig == SIGINT ? 0 : 1;
+        if (grace_made[i]) {
+            itimerspec once{};
+            once.it_value.tv_sec = grace_seconds;
+            timer_settime(grace[i], 0, &once, nullptr);
+        }
+    }
+    errno = saved;
 }
 
+// Only where nothing else has a say: a signal ignored or caught before the
+// library started stays so (SDL does the same).
+void catch_stop_signals() {
+    for (int i = 0; i < 2; ++i) {
+        const int sig = stop_signals[i];
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) continue;
+        sigevent again{};
+        again.sigev_notify = SIGEV_SIGNAL;
+        again.sigev_signo = sig;
+        grace_made[i] = timer_create(CLOCK_MONOTONIC, &again, &grace[i]) == 0;
+        struct sigaction mine {};
+        mine.sa_handler = on_stop_signal;
+        sigemptyset(&mine.sa_mask);
+        mine.sa_flags = SA_RESTART;
+        caught[i] = sigaction(sig, &mine, nullptr) == 0;
+    }
+}
+
+void release_stop_signals() {
+    for (int i = 0; i < 2; ++i) {
+        if (grace_made[i]) timer_delete(grace[i]);
+        grace_made[i] = false;
+        if (!caught[i]) continue;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(stop_signals[i], &dfl, nullptr);
+        caught[i] = false;
+    }
+}
+
+}  // namespace
+
 void start() {
+    catch_stop_signals();  // before SDL looks for handlers of its own
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
     SDL_SetEventFilter(take_event);
 }
 
-void shutdown() { SDL_Quit(); }
+void shutdown() {
+    SDL_Quit();
+    release_stop_signals();
+}
 
 // ---- surfaces ------------------------------------------------------------
 
@@ -162,6 +236,7 @@ struct waiting_events {
     int ticks = 0;          // of them
     Uint32 last_look = 0;   // when the reader last pumped SDL (reader only)
     bool looked = false;
+    bool stop_signal_taken = false;  // (reader only)
 };
 
 waiting_events& waiting() {
@@ -291,8 +366,15 @@ bool wait(input& in) {
         if (empty || !w.looked || now != w.last_look) {
             SDL_PumpEvents();
             take_pushed(w);
-            w.last_look = now;
+            w.last_look = SDL_GetTicks();
             w.looked = true;
+        }
+        if (stop_signal && !w.stop_signal_taken) {
+            w.stop_signal_taken = true;
+            input close;
+            close.kind = input::quit;
+            std::lock_guard<std::mutex> hold(w.lock);
+            keep(w, close);
         }
         {
             std::lock_guard<std::mutex> hold(w.lock);
