@@ -72,32 +72,47 @@ int SDLCALL take_event(const SDL_Event* se);
 
 // SIGINT and SIGTERM. SDL would turn them into a close, which a program that
 // never reads its events, or reads on after the close, never acts on: so the
-// library takes them itself. The first becomes the window's close; the
-// program then has a second to end, after which, or at a second signal, the
-// signal ends it as it would have without the library.
+// library takes them itself. The first becomes the window's close, queued
+// behind what came before it. The program then has a second to take it, and
+// a second after that to end; a program still reading its way through the
+// events before the close gets another second each time. After that, or at
+// a second signal, the signal ends it as it would have without the library.
 constexpr int stop_signals[] = {SIGINT, SIGTERM};
 constexpr long grace_seconds = 1;
-volatile sig_atomic_t stop_signal = 0;  // the first one that came
-timer_t grace[2];                       // sends its signal again when the grace is over
+volatile sig_atomic_t stop_signal = 0;   // the first one that came
+volatile sig_atomic_t events_read = 0;   // by the program, counted as it reads
+volatile sig_atomic_t close_taken = 0;   // the program has read the close
+sig_atomic_t read_at_last_look = 0;      // (the handler's own)
+timer_t grace[2];                        // sends its signal again when the grace is over
 bool grace_made[2], caught[2];
 
-void on_stop_signal(int sig) {
+int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
+
+void give_grace(int sig) {
+    const int i = index_of(sig);
+    if (!grace_made[i]) return;
+    itimerspec once{};
+    once.it_value.tv_sec = grace_seconds;
+    timer_settime(grace[i], 0, &once, nullptr);
+}
+
+void on_stop_signal(int sig, siginfo_t* info, void*) {
     const int saved = errno;
-    if (stop_signal) {
+    const bool grace_over = info && info->si_code == SI_TIMER;
+    if (!stop_signal) {
+        stop_signal = sig;
+        read_at_last_look = events_read;
+        give_grace(sig);
+    } else if (grace_over && !close_taken && events_read != read_at_last_look) {
+        read_at_last_look = events_read;
+        give_grace(sig);
+    } else {
         // Delivered with its default action once this handler returns.
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         sigaction(sig, &dfl, nullptr);
         raise(sig);
-    } else {
-        stop_signal = sig;
-        const int i = sig == SIGINT ? 0 : 1;
-        if (grace_made[i]) {
-            itimerspec once{};
-            once.it_value.tv_sec = grace_seconds;
-            timer_settime(grace[i], 0, &once, nullptr);
-        }
     }
     errno = saved;
 }
@@ -114,9 +129,9 @@ void catch_stop_signals() {
         again.sigev_signo = sig;
         grace_made[i] = timer_create(CLOCK_MONOTONIC, &again, &grace[i]) == 0;
         struct sigaction mine {};
-        mine.sa_handler = on_stop_signal;
+        mine.sa_sigaction = on_stop_signal;
         sigemptyset(&mine.sa_mask);
-        mine.sa_flags = SA_RESTART;
+        mine.sa_flags = SA_RESTART | SA_SIGINFO;
         caught[i] = sigaction(sig, &mine, nullptr) == 0;
     }
 }
@@ -382,6 +397,11 @@ bool wait(input& in) {
                 in = w.queue.front();
                 w.queue.pop_front();
                 if (in.kind == input::tick) --w.ticks;
+                events_read = events_read + 1;
+                if (in.kind == input::quit && stop_signal && !close_taken) {
+                    close_taken = 1;
+                    give_grace(stop_signal);  // a second from now to end
+                }
                 return true;
             }
         }

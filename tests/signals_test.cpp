@@ -1,7 +1,8 @@
 // SIGINT and SIGTERM, sent for real to programs on the library: a program
 // that reads its events takes the first as the window's close and ends as it
-// likes; one that never reads them, or reads on after the close, ends by the
-// signal about a second later, or at once on a second signal.
+// likes, even one slower than its timer that has a second's worth of ticks to
+// read first; one that never reads them, or reads on after the close, ends by
+// the signal about a second later, or at once on a second signal.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     RealSignals, Signals,
     ::testing::Values(signal_case{"reader_sigterm", "reader", {SIGTERM}, 0},
                       signal_case{"reader_sigint", "reader", {SIGINT}, 0},
+                      signal_case{"slow_reader_sigterm", "slow", {SIGTERM}, 0},
                       signal_case{"never_reads_sigterm", "never-reads", {SIGTERM}, SIGTERM},
                       signal_case{"never_reads_sigint", "never-reads", {SIGINT}, SIGINT},
                       signal_case{"never_reads_two_sigints", "never-reads", {SIGINT, SIGINT}, SIGINT},
