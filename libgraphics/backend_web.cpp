@@ -23,12 +23,18 @@ struct skorn::detail::native_surface {
 };
 
 // The page's side; each forwards to backend_web.js.
-EM_JS(void, skorn_web_start, (), { skornWeb.start(Module); });
+EM_JS(void, skorn_web_start, (int long_queue, int most_waiting), { skornWeb.start(Module, long_queue, most_waiting); });
+EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
 EM_JS(void, skorn_web_open, (int w, int h), { skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
 EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
+EM_JS(int, skorn_web_waiting, (int discard), {
+    var n = skornWeb.queue.length;
+    if (discard) skornWeb.queue = [];
+    return n;
+});
 EM_JS(void, skorn_web_download, (const char* name, const void* bytes, int n),
       { skornWeb.download(UTF8ToString(name), bytes, n); });
 
@@ -52,7 +58,7 @@ void sleep_ms(unsigned ms) {
 
 void start() {
     started = last_yield = emscripten_get_now();
-    skorn_web_start();
+    skorn_web_start(long_queue, most_waiting);
 }
 
 void shutdown() {
@@ -166,6 +172,7 @@ void fire_until(double now) {
     if (!timer.on) return;
     for (; timer.next <= now; timer.next += timer.period)
         if (timer.waiting.size() < static_cast<std::size_t>(max_waiting_ticks)) timer.waiting.push_back(timer.next);
+    skorn_web_ticks(static_cast<int>(timer.waiting.size()));
 }
 
 }  // namespace
@@ -180,6 +187,7 @@ bool wait(input& in) {
             in.kind = input::tick;
             in.time = static_cast<int>(timer.waiting.front() - started);
             timer.waiting.pop_front();
+            skorn_web_ticks(static_cast<int>(timer.waiting.size()));
             return true;
         }
         if (first_input >= 0) {
@@ -211,6 +219,16 @@ void timer_start(int ms) {
 
 // Ticks already waiting stay, as they do in SDL's queue.
 void timer_stop() { timer.on = false; }
+
+int ticks_waiting() { return static_cast<int>(timer.waiting.size()); }
+
+int events_waiting() { return ticks_waiting() + skorn_web_waiting(0); }
+
+void discard_waiting() {
+    timer.waiting.clear();
+    skorn_web_ticks(0);
+    skorn_web_waiting(1);
+}
 
 }  // namespace backend
 }  // namespace skorn
