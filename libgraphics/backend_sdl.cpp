@@ -1,14 +1,19 @@
 // backend_sdl.cpp - the library on SDL 1.2, for a desktop window. Here the
 // surface handle is the SDL_Surface itself.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -70,6 +75,17 @@ namespace {
 
 int SDLCALL take_event(const SDL_Event* se);
 
+// Written whenever something joins the library's queue from another thread
+// (a tick) or a signal comes, so that a waiting reader wakes at once.
+int wake_fd = -1;
+
+void wake() {
+    if (wake_fd < 0) return;
+    const std::uint64_t one = 1;
+    const ssize_t done = write(wake_fd, &one, sizeof one);  // async-signal-safe
+    (void)done;  // a full counter wakes the reader all the same
+}
+
 // SIGINT and SIGTERM. SDL would turn them into a close, which a program that
 // never reads its events, or reads on after the close, never acts on: so the
 // library takes them itself. The first becomes the window's close, queued
@@ -103,6 +119,7 @@ void on_stop_signal(int sig, siginfo_t* info, void*) {
         stop_signal = sig;
         read_at_last_look = events_read;
         give_grace(sig);
+        wake();
     } else if (grace_over && !close_taken && events_read != read_at_last_look) {
         read_at_last_look = events_read;
         give_grace(sig);
@@ -152,6 +169,7 @@ void release_stop_signals() {
 }  // namespace
 
 void start() {
+    if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     catch_stop_signals();  // before SDL looks for handlers of its own
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
@@ -332,6 +350,8 @@ int SDLCALL take_event(const SDL_Event* se) {
         std::lock_guard<std::mutex> hold(w.lock);
         keep(w, in);
     }
+    // Another SDL (1.2 over SDL 2) may filter on another thread than the reader's.
+    wake();
     return 0;
 }
 
@@ -357,23 +377,91 @@ Uint32 timer_event(Uint32 interval, void*) {
     tick.kind = input::tick;
     tick.time = static_cast<int>(SDL_GetTicks());
     waiting_events& w = waiting();
-    std::lock_guard<std::mutex> hold(w.lock);
-    if (w.ticks + std::max(in_sdl, 0) < max_waiting_ticks) keep(w, tick);
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        if (w.ticks + std::max(in_sdl, 0) >= max_waiting_ticks) return interval;
+        keep(w, tick);
+    }
+    wake();
     return interval;
 }
 
-void sleep_a_while() { poll(nullptr, 0, 10); }
+// The reader sleeps until something comes: a tick or a signal (the wake
+// counter), or input on the X connection. Under another video driver, and
+// under a replay, input is looked for every 10 ms as SDL itself does. On X a
+// look every so often (10 ms after an event, up to 100 ms while nothing
+// happens) is kept only as a safety net.
+constexpr int driver_look_ms = 10, longest_look_ms = 100;
+
+struct window_system {
+    SDL_Surface* for_surface = nullptr;
+    bool known = false;
+    Display* display = nullptr;
+    int (*events_queued)(Display*, int) = nullptr;  // Xlib's XEventsQueued, if loaded
+};
+
+Display* x_display(window_system& ws) {
+    SDL_Surface* now = SDL_GetVideoSurface();
+    if (ws.known && now == ws.for_surface) return ws.display;
+    ws.known = true;
+    ws.for_surface = now;
+    ws.display = nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) ws.display = info.info.x11.display;
+    if (ws.display && !ws.events_queued) {
+        // Xlib as SDL loaded it; nothing is loaded here that SDL did not.
+        if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+            void* f = dlsym(x11, "XEventsQueued");
+            std::memcpy(&ws.events_queued, &f, sizeof f);
+            dlclose(x11);
+        }
+    }
+    return ws.display;
+}
+
+// `xlib_looked`: Xlib's own queue was looked at once in this wait already,
+// so that events SDL leaves there cannot keep the reader from sleeping.
+void sleep_until_something_comes(int& look_ms, bool& xlib_looked) {
+    static window_system ws;
+    Display* x = x_display(ws);
+    // Events that Xlib has read but SDL has not taken wake nothing: look at
+    // them (this reads what the connection holds) before sleeping.
+    if (x && ws.events_queued && !xlib_looked) {
+        xlib_looked = true;
+        if (ws.events_queued(x, QueuedAfterReading) > 0) return;
+    }
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (wake_fd >= 0) fds[n++] = {wake_fd, POLLIN, 0};
+    if (x) fds[n++] = {ConnectionNumber(x), POLLIN, 0};
+    const int got = poll(fds, n, x ? look_ms : driver_look_ms);
+    look_ms = got > 0 ? driver_look_ms : std::min(2 * look_ms, longest_look_ms);
+    if (got > 0) xlib_looked = false;
+}
+
+// Takes back the wake-ups already seen, before looking at the queue.
+void clear_wake() {
+    std::uint64_t count;
+    if (wake_fd >= 0) {
+        const ssize_t done = read(wake_fd, &count, sizeof count);
+        (void)done;  // nothing to take: nothing woke
+    }
+}
 
 }  // namespace
 
 bool wait(input& in) {
     waiting_events& w = waiting();
+    int look_ms = driver_look_ms;
+    bool xlib_looked = false;
     for (;;) {
         bool empty;
         {
             std::lock_guard<std::mutex> hold(w.lock);
             empty = w.queue.empty();
         }
+        if (empty) clear_wake();
         // SDL hears from the window system only when pumped: always before
         // a wait, and at least once a millisecond while events are waiting,
         // so that a program behind its timer still gets its keys.
@@ -405,7 +493,7 @@ bool wait(input& in) {
                 return true;
             }
         }
-        sleep_a_while();
+        sleep_until_something_comes(look_ms, xlib_looked);
     }
 }
 
