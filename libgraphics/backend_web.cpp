@@ -9,7 +9,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -25,6 +24,9 @@ struct skorn::detail::native_surface {
 // The page's side; each forwards to backend_web.js.
 EM_JS(void, skorn_web_start, (int long_queue, int most_waiting), { skornWeb.start(Module, long_queue, most_waiting); });
 EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
+// Sleeps until the page queues an event, or for `ms` milliseconds (less than
+// 0: for as long as it takes).
+EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
 EM_JS(void, skorn_web_open, (int w, int h), { skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
@@ -203,10 +205,9 @@ bool wait(input& in) {
             in.pressed = raw[6] != 0;
             return true;
         }
-        // Until the next tick, but input waits at most 10 ms.
-        double until = 10;
-        if (timer.on) until = std::min(until, timer.next - now);
-        sleep_ms(static_cast<unsigned>(std::max(0.0, std::ceil(until))));
+        // Until the page has an event for us or the next tick is due.
+        skorn_web_wait(timer.on ? std::max(0.0, timer.next - now) : -1.0);
+        last_yield = emscripten_get_now();
     }
 }
 

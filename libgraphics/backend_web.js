@@ -92,6 +92,7 @@ var skornWeb = (function () {
     image: null,     // the window's pixels as the canvas takes them
     words: null,
     framePending: false,
+    waiter: null,       // wakes the program's wait
     buttonsHeld: 0,
     listeners: [],      // all removed at shutdown, so nothing comes after it
 
@@ -108,6 +109,22 @@ var skornWeb = (function () {
       if (ev.kind !== QUIT && q.length >= this.mostWaiting) return;
       ev.t = performance.now();
       q.push(ev);
+      if (this.waiter) this.waiter();
+    },
+
+    // The program's wait: over when an event comes or after ms (if ms >= 0).
+    wait: function (ms) {
+      var self = this;
+      return new Promise(function (resolve) {
+        var timer = null;
+        var done = function () {
+          if (self.waiter === done) self.waiter = null;
+          if (timer !== null) clearTimeout(timer);
+          resolve();
+        };
+        if (ms >= 0) timer = setTimeout(done, ms);
+        self.waiter = done;
+      });
     },
 
     // The pointer in window pixels, kept inside the window as SDL 1.2 does.
