@@ -17,12 +17,16 @@
 // A tick's firing is when SDL's timer thread asked SDL_GetTicks() for the
 // value the tick carries: that call is caught here (this program's own
 // SDL_GetTicks comes before SDL's) and its moment kept with the microsecond.
-// An XTEST event is timed from just before it is sent, so the figure also
-// holds the request's trip to the X server: a little more than from its
-// reaching the program's connection.
+// An XTEST event is timed twice: from just before it is sent (so the figure
+// also holds the request's trip through the X server), and from the moment
+// the program's own X connection became readable after the sending, as a
+// thread watching that connection (poll(), never reading it) saw it; an
+// event the program took before the watcher saw it is left out of the latter.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -108,7 +112,8 @@ struct xtest {
 // Sends XTEST input from a thread of its own, one event at a time, each
 // once the one before has been read, after a pause of 5 to 9 ms.
 struct sender {
-    std::atomic<double> sent_at{0};
+    std::atomic<double> sent_at{0}, reached_at{0};
+    std::atomic<int> sequence{0};
     std::atomic<bool> taken{true}, stop{false};
 };
 
@@ -152,7 +157,9 @@ int xinput(int n, bool keys) {
             }
             usleep(5000 + rng() % 4000);
             s.taken = false;
+            s.reached_at = 0;
             s.sent_at = now_ms();
+            ++s.sequence;
             if (keys)
                 x.key(d, a_key, True, CurrentTime);
             else
@@ -160,23 +167,47 @@ int xinput(int n, bool keys) {
             XFlush(d);
         }
     });
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const int own_fd = SDL_GetWMInfo(&info) > 0 ? ConnectionNumber(info.info.x11.display) : -1;
+    std::thread watcher([&] {
+        for (int seen = 0; !s.stop;) {
+            const int now_sent = s.sequence;
+            if (now_sent == seen || s.taken) {
+                seen = s.taken ? now_sent : seen;
+                usleep(20);
+                continue;
+            }
+            pollfd p{own_fd, POLLIN, 0};
+            if (poll(&p, 1, 2) == 1) {
+                double none = 0;
+                s.reached_at.compare_exchange_strong(none, now_ms());
+                seen = now_sent;
+            }
+        }
+    });
     event ev;
-    std::vector<double> delays;
+    std::vector<double> delays, from_reaching;
     while (static_cast<int>(delays.size()) < n + 5 && gin >> ev) {
         const bool wanted = keys ? ev.type == ev_key && ev.keycode > 0 : ev.type == ev_mouse && ev.button == 0;
         if (!wanted || s.taken) continue;
-        delays.push_back(now_ms() - s.sent_at);
+        const double got = now_ms();
+        delays.push_back(got - s.sent_at);
+        const double reached = s.reached_at.exchange(-1);  // -1: too late to count
+        if (reached > 0 && delays.size() > 5) from_reaching.push_back(got - reached);
         s.taken = true;
     }
     s.stop = true;
     t.join();
+    watcher.join();
     if (keys) {
         x.key(d, a_key, False, CurrentTime);
         XSync(d, False);
     }
     XCloseDisplay(d);
     delays.erase(delays.begin(), delays.begin() + std::min<std::size_t>(5, delays.size()));
-    report(keys ? "keys" : "motion", delays);
+    report(keys ? "keys, from the sending" : "motion, from the sending", delays);
+    report(keys ? "keys, from reaching the connection" : "motion, from reaching the connection", from_reaching);
     return 0;
 }
 

@@ -387,15 +387,17 @@ Uint32 timer_event(Uint32 interval, void*) {
 }
 
 // The reader sleeps until something comes: a tick or a signal (the wake
-// counter), or input on the X connection. Under another video driver, and
-// under a replay, input is looked for every 10 ms as SDL itself does. On X a
-// look every so often (10 ms after an event, up to 100 ms while nothing
-// happens) is kept only as a safety net.
+// counter), or input on the X connection. Under another video driver input
+// is looked for every 10 ms, as SDL itself does. On X, and under the dummy
+// driver (which has no input of its own: a replay's comes when SDL is
+// pumped), a look every so often (10 ms after an event, up to 100 ms while
+// nothing happens) is kept only as a safety net.
 constexpr int driver_look_ms = 10, longest_look_ms = 100;
 
 struct window_system {
     SDL_Surface* for_surface = nullptr;
     bool known = false;
+    bool quiet = false;  // nothing to look for but the X connection, if any
     Display* display = nullptr;
     int (*events_queued)(Display*, int) = nullptr;  // Xlib's XEventsQueued, if loaded
 };
@@ -409,6 +411,8 @@ Display* x_display(window_system& ws) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) ws.display = info.info.x11.display;
+    char name[16] = "";
+    ws.quiet = ws.display || (SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0);
     if (ws.display && !ws.events_queued) {
         // Xlib as SDL loaded it; nothing is loaded here that SDL did not.
         if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
@@ -422,22 +426,24 @@ Display* x_display(window_system& ws) {
 
 // `xlib_looked`: Xlib's own queue was looked at once in this wait already,
 // so that events SDL leaves there cannot keep the reader from sleeping.
-void sleep_until_something_comes(int& look_ms, bool& xlib_looked) {
+// True when the wake counter was found written.
+bool sleep_until_something_comes(int& look_ms, bool& xlib_looked) {
     static window_system ws;
     Display* x = x_display(ws);
     // Events that Xlib has read but SDL has not taken wake nothing: look at
     // them (this reads what the connection holds) before sleeping.
     if (x && ws.events_queued && !xlib_looked) {
         xlib_looked = true;
-        if (ws.events_queued(x, QueuedAfterReading) > 0) return;
+        if (ws.events_queued(x, QueuedAfterReading) > 0) return false;
     }
     pollfd fds[2];
     nfds_t n = 0;
     if (wake_fd >= 0) fds[n++] = {wake_fd, POLLIN, 0};
     if (x) fds[n++] = {ConnectionNumber(x), POLLIN, 0};
-    const int got = poll(fds, n, x ? look_ms : driver_look_ms);
+    const int got = poll(fds, n, ws.quiet ? look_ms : driver_look_ms);
     look_ms = got > 0 ? driver_look_ms : std::min(2 * look_ms, longest_look_ms);
     if (got > 0) xlib_looked = false;
+    return got > 0 && wake_fd >= 0 && (fds[0].revents & POLLIN);
 }
 
 // Takes back the wake-ups already seen, before looking at the queue.
@@ -454,14 +460,18 @@ void clear_wake() {
 bool wait(input& in) {
     waiting_events& w = waiting();
     int look_ms = driver_look_ms;
-    bool xlib_looked = false;
+    bool xlib_looked = false, woken = true;
     for (;;) {
         bool empty;
         {
             std::lock_guard<std::mutex> hold(w.lock);
             empty = w.queue.empty();
         }
-        if (empty) clear_wake();
+        // Before looking: a wake-up that comes after this wakes the sleep below.
+        if (empty && woken) {
+            clear_wake();
+            woken = false;
+        }
         // SDL hears from the window system only when pumped: always before
         // a wait, and at least once a millisecond while events are waiting,
         // so that a program behind its timer still gets its keys.
@@ -493,7 +503,7 @@ bool wait(input& in) {
                 return true;
             }
         }
-        sleep_until_something_comes(look_ms, xlib_looked);
+        woken = sleep_until_something_comes(look_ms, xlib_looked);
     }
 }
 
