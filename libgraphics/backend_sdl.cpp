@@ -13,10 +13,11 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -77,10 +78,13 @@ int SDLCALL take_event(const SDL_Event* se);
 
 // Written whenever something joins the library's queue from another thread
 // (a tick) or a signal comes, so that a waiting reader wakes at once.
+// A wake-up not yet taken back spares the next one its system call.
 int wake_fd = -1;
+std::atomic<bool> wake_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a lock-free flag, for the signal handler");
 
 void wake() {
-    if (wake_fd < 0) return;
+    if (wake_fd < 0 || wake_pending.exchange(true)) return;
     const std::uint64_t one = 1;
     const ssize_t done = write(wake_fd, &one, sizeof one);  // async-signal-safe
     (void)done;  // a full counter wakes the reader all the same
@@ -257,18 +261,52 @@ void present(surface* s) { SDL_Flip(sdl(s)); }
 
 namespace {
 
+// Events in the order they came: a ring that grows (by doubling) and never
+// shrinks, so that a steady flow allocates nothing.
+class event_ring {
+public:
+    bool empty() const { return n == 0; }
+    std::size_t size() const { return n; }
+    input& front() { return buf[head]; }
+    input& back() { return buf[(head + n - 1) & (buf.size() - 1)]; }
+    void push_back(const input& in) {
+        if (n == buf.size()) grow();
+        buf[(head + n) & (buf.size() - 1)] = in;
+        ++n;
+    }
+    void pop_front() {
+        head = (head + 1) & (buf.size() - 1);
+        --n;
+    }
+    void clear() { head = n = 0; }
+
+private:
+    void grow() {
+        std::vector<input> bigger(2 * buf.size());
+        for (std::size_t i = 0; i < n; ++i) bigger[i] = buf[(head + i) & (buf.size() - 1)];
+        buf.swap(bigger);
+        head = 0;
+    }
+    std::vector<input> buf = std::vector<input>(64);  // a power of two
+    std::size_t head = 0, n = 0;
+};
+
 // Everything the reader has not taken yet, in the order it came: what SDL's
 // drivers report (taken from them through an event filter as they pump, so
 // that SDL's own queue of 127 never fills), the timer's ticks, and events
-// pushed into SDL's queue by anyone else. Only the reader and the timer
-// thread touch it. Never freed: SDL's timer thread may still run while
-// static objects are destroyed at exit.
+// pushed into SDL's queue by anyone else. They join `coming`, under the lock;
+// the reader moves them to `taken`, its own, in one go and reads from there
+// without locking. Never freed: SDL's timer thread may still run while static
+// objects are destroyed at exit.
 struct waiting_events {
     std::mutex lock;
-    std::deque<input> queue;
-    int ticks = 0;          // of them
-    Uint32 last_look = 0;   // when the reader last pumped SDL (reader only)
-    bool looked = false;
+    event_ring coming;          // (the lock held)
+    int coming_ticks = 0;       // of them (the lock held)
+    std::atomic<int> coming_size{0};
+    event_ring taken;           // (reader only)
+    std::atomic<int> taken_size{0}, taken_ticks{0};  // written by the reader only
+    Uint32 last_look = 0;       // when the reader last pumped SDL (reader only)
+    int reads_since_look = 0;   // (reader only)
     bool stop_signal_taken = false;  // (reader only)
 };
 
@@ -277,29 +315,47 @@ waiting_events& waiting() {
     return *w;
 }
 
-// Takes one event into the queue, the lock held. Ticks are capped by the
-// timer itself; a motion that finds the queue long and a motion at its end
-// only moves that one; keys, buttons and the close are always kept, up to a
-// bound no program that reads its events comes near.
+// Takes one event in, the lock held. Ticks are capped by the timer itself; a
+// motion that finds the queue long and a motion at its end only moves that
+// one; keys, buttons and the close are always kept, up to a bound no program
+// that reads its events comes near.
 void keep(waiting_events& w, const input& in) {
+    const std::size_t size = w.coming.size() + static_cast<std::size_t>(w.taken_size.load(std::memory_order_relaxed));
     switch (in.kind) {
         case input::other:
             return;
         case input::quit:
             break;
         case input::motion:
-            if (w.queue.size() >= static_cast<std::size_t>(long_queue) && w.queue.back().kind == input::motion) {
-                w.queue.back().x = in.x;
-                w.queue.back().y = in.y;
+            if (size >= static_cast<std::size_t>(long_queue) && !w.coming.empty() &&
+                w.coming.back().kind == input::motion) {
+                w.coming.back().x = in.x;
+                w.coming.back().y = in.y;
                 return;
             }
             [[fallthrough]];
         default:
-            if (w.queue.size() >= static_cast<std::size_t>(most_waiting)) return;
+            if (size >= static_cast<std::size_t>(most_waiting)) return;
             break;
     }
-    if (in.kind == input::tick) ++w.ticks;
-    w.queue.push_back(in);
+    if (in.kind == input::tick) ++w.coming_ticks;
+    w.coming.push_back(in);
+    w.coming_size.store(static_cast<int>(w.coming.size()), std::memory_order_relaxed);
+}
+
+// The reader takes all that came in one go, behind what it already has.
+void take_coming(waiting_events& w) {
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (w.coming.empty()) return;
+    for (; !w.coming.empty(); w.coming.pop_front()) w.taken.push_back(w.coming.front());
+    w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + w.coming_ticks, std::memory_order_relaxed);
+    w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
+    w.coming_ticks = 0;
+    w.coming_size.store(0, std::memory_order_relaxed);
+}
+
+int ticks_waiting(waiting_events& w) {
+    return w.coming_ticks + w.taken_ticks.load(std::memory_order_relaxed);  // the lock held
 }
 
 input translate(const SDL_Event& se) {
@@ -356,13 +412,19 @@ int SDLCALL take_event(const SDL_Event* se) {
 }
 
 // Events pushed into SDL's queue (which the filter does not see) join the
-// library's queue, in their order.
+// reader's own, in their order, behind what came before (reader only).
 void take_pushed(waiting_events& w) {
     SDL_Event got[32];
     int n;
     while ((n = SDL_PeepEvents(got, 32, SDL_GETEVENT, SDL_ALLEVENTS)) > 0) {
-        std::lock_guard<std::mutex> hold(w.lock);
-        for (int i = 0; i < n; ++i) keep(w, translate(got[i]));
+        for (int i = 0; i < n; ++i) {
+            const input in = translate(got[i]);
+            if (in.kind == input::other) continue;
+            if (in.kind == input::tick)
+                w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            w.taken.push_back(in);
+        }
+        w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
     }
 }
 
@@ -379,7 +441,7 @@ Uint32 timer_event(Uint32 interval, void*) {
     waiting_events& w = waiting();
     {
         std::lock_guard<std::mutex> hold(w.lock);
-        if (w.ticks + std::max(in_sdl, 0) >= max_waiting_ticks) return interval;
+        if (ticks_waiting(w) + std::max(in_sdl, 0) >= max_waiting_ticks) return interval;
         keep(w, tick);
     }
     wake();
@@ -446,8 +508,9 @@ bool sleep_until_something_comes(int& look_ms, bool& xlib_looked) {
     return got > 0 && wake_fd >= 0 && (fds[0].revents & POLLIN);
 }
 
-// Takes back the wake-ups already seen, before looking at the queue.
+// Takes back the wake-ups already given, before looking at the queue.
 void clear_wake() {
+    wake_pending.store(false);
     std::uint64_t count;
     if (wake_fd >= 0) {
         const ssize_t done = read(wake_fd, &count, sizeof count);
@@ -457,51 +520,57 @@ void clear_wake() {
 
 }  // namespace
 
+// SDL hears from the window system only when pumped: before the reader
+// sleeps, whenever something new has come (a tick, so at least once a period
+// for a program behind its timer) or a signal, and while events wait at
+// least once a millisecond (looked at every few reads), so that a program
+// behind its input still gets its keys. By SDL_GetTicks, so that under a
+// replay's virtual clock SDL is pumped at the same reads every time.
+constexpr int reads_between_looks = 16;
+
 bool wait(input& in) {
     waiting_events& w = waiting();
     int look_ms = driver_look_ms;
-    bool xlib_looked = false, woken = true;
+    bool xlib_looked = false, woken = false;
     for (;;) {
-        bool empty;
-        {
-            std::lock_guard<std::mutex> hold(w.lock);
-            empty = w.queue.empty();
-        }
-        // Before looking: a wake-up that comes after this wakes the sleep below.
-        if (empty && woken) {
-            clear_wake();
-            woken = false;
-        }
-        // SDL hears from the window system only when pumped: always before
-        // a wait, and at least once a millisecond while events are waiting,
-        // so that a program behind its timer still gets its keys.
-        const Uint32 now = SDL_GetTicks();
-        if (empty || !w.looked || now != w.last_look) {
+        const bool empty = w.taken.empty();
+        if (empty || w.coming_size.load(std::memory_order_relaxed) > 0 || (stop_signal && !w.stop_signal_taken) ||
+            (++w.reads_since_look >= reads_between_looks && SDL_GetTicks() != w.last_look)) {
+            // Before looking: a wake-up that comes after this wakes the sleep below.
+            if (empty && (woken || wake_pending.load())) {
+                clear_wake();
+                woken = false;
+            }
             SDL_PumpEvents();
+            take_coming(w);
             take_pushed(w);
             w.last_look = SDL_GetTicks();
-            w.looked = true;
-        }
-        if (stop_signal && !w.stop_signal_taken) {
-            w.stop_signal_taken = true;
-            input close;
-            close.kind = input::quit;
-            std::lock_guard<std::mutex> hold(w.lock);
-            keep(w, close);
-        }
-        {
-            std::lock_guard<std::mutex> hold(w.lock);
-            if (!w.queue.empty()) {
-                in = w.queue.front();
-                w.queue.pop_front();
-                if (in.kind == input::tick) --w.ticks;
-                events_read = events_read + 1;
-                if (in.kind == input::quit && stop_signal && !close_taken) {
-                    close_taken = 1;
-                    give_grace(stop_signal);  // a second from now to end
+            w.reads_since_look = 0;
+            if (stop_signal && !w.stop_signal_taken) {
+                w.stop_signal_taken = true;
+                input close;
+                close.kind = input::quit;
+                {
+                    std::lock_guard<std::mutex> hold(w.lock);
+                    keep(w, close);
                 }
-                return true;
+                take_coming(w);
             }
+        } else if (w.reads_since_look >= reads_between_looks) {
+            w.reads_since_look = 0;
+        }
+        if (!w.taken.empty()) {
+            in = w.taken.front();
+            w.taken.pop_front();
+            w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
+            if (in.kind == input::tick)
+                w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            events_read = events_read + 1;
+            if (in.kind == input::quit && stop_signal && !close_taken) {
+                close_taken = 1;
+                give_grace(stop_signal);  // a second from now to end
+            }
+            return true;
         }
         woken = sleep_until_something_comes(look_ms, xlib_looked);
     }
@@ -520,23 +589,24 @@ int ticks_waiting() {
     const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
     waiting_events& w = waiting();
     std::lock_guard<std::mutex> hold(w.lock);
-    return w.ticks + std::max(in_sdl, 0);
+    return ticks_waiting(w) + std::max(in_sdl, 0);
 }
 
 int events_waiting() {
     waiting_events& w = waiting();
     take_pushed(w);
     std::lock_guard<std::mutex> hold(w.lock);
-    return static_cast<int>(w.queue.size());
+    return static_cast<int>(w.coming.size() + w.taken.size());
 }
 
 void discard_waiting() {
     waiting_events& w = waiting();
     SDL_PumpEvents();
     take_pushed(w);
-    std::lock_guard<std::mutex> hold(w.lock);
-    w.queue.clear();
-    w.ticks = 0;
+    take_coming(w);
+    w.taken.clear();
+    w.taken_size.store(0);
+    w.taken_ticks.store(0);
 }
 
 }  // namespace backend
