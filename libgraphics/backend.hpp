@@ -1,11 +1,12 @@
 // backend.hpp - what the library asks of the system under it: surfaces,
-// pixels, fills and copies, the window, input and a timer, BMP files. Two
+// pixels, fills and copies, the window, input and a timer, files. Two
 // implementations: backend_sdl.cpp (SDL 1.2 on a desktop) and backend_web.cpp
 // (a page in a browser). Internal: only the library and its tests include it.
 //
 // Every rectangle handed over is already clipped to its surfaces, and every
 // surface is 32-bit 0x00RRGGBB; the drawing, clipping and key-code rules stay
-// in graphics.cpp, so both paths give the same pixels and the same events.
+// in graphics.cpp, so both paths give the same pixels and the same events;
+// the bytes of a BMP file come from the library too (bmp.hpp).
 #ifndef SKORN_BACKEND_HPP
 #define SKORN_BACKEND_HPP
 
@@ -46,8 +47,21 @@ void fill(surface* s, rect r, std::uint32_t colour);
 // (the block is then copied as it was before the copy); with leave_black, the
 // pixels that are exactly 0 are left out.
 void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black);
-// The picture as a 24-bit BMP file; false on failure.
-bool save(surface* s, const std::string& file);
+
+// ---- files ----------------------------------------------------------------------
+
+// A file written whole or not at all: the bytes go somewhere new, and the
+// named file becomes them only at file_end, so a failure on the way leaves
+// whatever was there as it was, with nothing beside it.
+struct file;
+
+// Null if the name cannot take a file of `size` bytes; at once for a name
+// that is something other than a regular file (a folder, a FIFO, a device).
+file* file_begin(const std::string& name, std::size_t size);
+bool file_write(file* f, const unsigned char* bytes, std::size_t n);
+// With `keep`, makes the named file the bytes written; true if it now is.
+// Without, or when that fails, the named file is as it was. f is gone.
+bool file_end(file* f, bool keep);
 
 // ---- the window ---------------------------------------------------------------
 

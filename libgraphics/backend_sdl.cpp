@@ -3,23 +3,24 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "backend.hpp"
 #include "keysyms.hpp"
@@ -57,10 +58,16 @@ SDL_Rect sdl_rect(rect r) {
 // copy to the next so that drawing allocates nothing while the blocks fit. A
 // block that does not fit gets one of its own size: growing to the widest
 // block ever copied by the tallest would reach 16383 x 32767 pixels (2 GB).
+// Freed at shutdown, not by a destructor of its own, so that a global's
+// destructor may still copy.
+SDL_Surface* kept_scratch = nullptr;
+
 SDL_Surface* scratch(int w, int h) {
-    static std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> kept(nullptr, SDL_FreeSurface);
-    if (!kept || kept->w < w || kept->h < h) kept.reset(SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0));
-    return kept.get();
+    if (!kept_scratch || kept_scratch->w < w || kept_scratch->h < h) {
+        SDL_FreeSurface(kept_scratch);
+        kept_scratch = SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0);
+    }
+    return kept_scratch;
 }
 
 // Black pixels are left out exactly when the source asks for it.
@@ -181,6 +188,8 @@ void start() {
 }
 
 void shutdown() {
+    SDL_FreeSurface(kept_scratch);
+    kept_scratch = nullptr;
     SDL_Quit();
     release_stop_signals();
 }
@@ -233,13 +242,76 @@ void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
     SDL_UpperBlit(tmp, &block, sdl(to), &dr);
 }
 
-bool save(surface* s, const std::string& file) {
-    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
-    if (!out) return false;
-    // The colour key is for stamping only (each stamp sets it again). SDL 1.2
-    // over SDL 2 writes a keyed surface as 32 bits with black fully transparent.
-    follow_switch(sdl(s), false);
-    return SDL_SaveBMP_RW(sdl(s), out, 1) == 0;
+// ---- files ----------------------------------------------------------------------
+
+// Written beside the named file under a name of its own, then renamed over
+// it: a rename replaces a file whole, so the old one stays until the new
+// one is all there (and on the disk: fsync reports what writing left unsaid).
+struct file {
+    int fd = -1;
+    std::string temp;    // the file being written
+    std::string target;  // what it becomes
+};
+
+file* file_begin(const std::string& name, std::size_t) {
+    try {
+        // A link is followed: the picture goes where it points, the link stays.
+        std::string target = name;
+        struct stat st {};
+        if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            char* real = realpath(name.c_str(), nullptr);
+            if (!real) return nullptr;
+            target = real;
+            std::free(real);
+        }
+        const bool exists = stat(target.c_str(), &st) == 0;
+        if (exists && (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)) return nullptr;
+        if (!exists && errno != ENOENT) return nullptr;
+        const std::size_t slash = target.rfind('/');
+        if (target.empty() || slash == target.size() - 1) return nullptr;
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+
+        auto f = std::make_unique<file>();
+        f->target = target;
+        static unsigned serial = 0;
+        for (int tries = 0; f->fd < 0 && tries < 100; ++tries) {
+            f->temp = folder + "/.skorn-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+            // 0666 as a new file would get it; the umask takes its share.
+            f->fd = open(f->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (f->fd < 0 && errno != EEXIST) return nullptr;
+        }
+        if (f->fd < 0) return nullptr;
+        if (exists) {
+            // The new file keeps the old one's permissions and, where allowed, its owner.
+            if (fchown(f->fd, st.st_uid, st.st_gid) != 0) {
+                // Only root may give a file away; anyone else's copy is theirs.
+            }
+            fchmod(f->fd, st.st_mode & 07777);
+        }
+        return f.release();
+    } catch (...) {  // out of memory for a name
+        return nullptr;
+    }
+}
+
+bool file_write(file* f, const unsigned char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = write(f->fd, bytes, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool file_end(file* f, bool keep) {
+    const std::unique_ptr<file> gone(f);
+    keep = keep && fsync(f->fd) == 0;
+    keep = close(f->fd) == 0 && keep;
+    keep = keep && rename(f->temp.c_str(), f->target.c_str()) == 0;
+    if (!keep) unlink(f->temp.c_str());
+    return keep;
 }
 
 // ---- the window ---------------------------------------------------------------

@@ -9,16 +9,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
-#include <memory>
-#include <vector>
+#include <new>
+#include <string>
 
 #include "backend.hpp"
-#include "bmp.hpp"
 
 struct skorn::detail::native_surface {
     int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
+    std::uint32_t* px = nullptr;  // w * h words, from calloc: a refusal is a null, not an abort
 };
 
 // The page's side; each forwards to backend_web.js.
@@ -28,7 +28,7 @@ EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
 // 0: for as long as it takes).
 EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
-EM_JS(void, skorn_web_open, (int w, int h), { skornWeb.open(w, h); });
+EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
 EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
@@ -37,8 +37,10 @@ EM_JS(int, skorn_web_waiting, (int discard), {
     if (discard) skornWeb.queue = [];
     return n;
 });
-EM_JS(void, skorn_web_download, (const char* name, const void* bytes, int n),
-      { skornWeb.download(UTF8ToString(name), bytes, n); });
+EM_JS(int, skorn_web_file_begin, (double size), { return skornWeb.fileBegin(size); });
+EM_JS(int, skorn_web_file_write, (const void* bytes, int n), { return skornWeb.fileWrite(bytes, n); });
+EM_JS(int, skorn_web_file_offer, (const char* name), { return skornWeb.fileOffer(UTF8ToString(name)); });
+EM_JS(void, skorn_web_file_drop, (), { skornWeb.fileDrop(); });
 
 namespace skorn {
 namespace backend {
@@ -48,7 +50,11 @@ namespace {
 double started = 0;     // emscripten_get_now() at start
 double last_yield = 0;  // when the page last had a turn
 
-std::unique_ptr<surface> window;
+// Freed at shutdown, not by destructors of their own, so that a global's
+// destructor may still draw.
+surface* window = nullptr;
+std::uint32_t* scratch = nullptr;  // for copies within one surface
+std::size_t scratch_words = 0;
 
 // The page paints and takes input only while the program sleeps.
 void sleep_ms(unsigned ms) {
@@ -65,21 +71,36 @@ void start() {
 
 void shutdown() {
     timer_stop();
-    window.reset();
+    release(window);
+    window = nullptr;
+    std::free(scratch);
+    scratch = nullptr;
+    scratch_words = 0;
     skorn_web_shutdown();
 }
 
 // ---- surfaces ------------------------------------------------------------
 
+// A size the memory cannot hold (16383 x 32767 is 2 GB, a page's whole
+// memory) is refused, as on a desktop, rather than ending the program.
 surface* create(int w, int h) {
-    auto s = new surface;
+    auto s = new (std::nothrow) surface;
+    if (!s) return nullptr;
+    s->px = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 4));
+    if (!s->px) {
+        delete s;
+        return nullptr;
+    }
     s->w = w;
     s->h = h;
-    s->px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     return s;
 }
 
-void release(surface* s) { delete s; }
+void release(surface* s) {
+    if (!s) return;
+    std::free(s->px);
+    delete s;
+}
 
 bool shape(surface* s, int& w, int& h) {
     w = s->w;
@@ -88,7 +109,7 @@ bool shape(surface* s, int& w, int& h) {
 }
 
 bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool&) {
-    first = s->px.data();
+    first = s->px;
     stride = s->w;
     return true;
 }
@@ -97,26 +118,32 @@ void unlock(surface*) {}
 
 void fill(surface* s, rect r, std::uint32_t colour) {
     for (int y = r.y; y < r.y + r.h; ++y) {
-        std::uint32_t* row = s->px.data() + static_cast<std::ptrdiff_t>(y) * s->w + r.x;
+        std::uint32_t* row = s->px + static_cast<std::ptrdiff_t>(y) * s->w + r.x;
         std::fill(row, row + r.w, colour);
     }
 }
 
 void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
-    const std::uint32_t* src = from->px.data() + static_cast<std::ptrdiff_t>(r.y) * from->w + r.x;
+    const std::uint32_t* src = from->px + static_cast<std::ptrdiff_t>(r.y) * from->w + r.x;
     std::ptrdiff_t src_stride = from->w;
-    // A block copied within one surface is taken as it was before the copy.
-    static std::vector<std::uint32_t> scratch;
+    // A block copied within one surface is taken as it was before the copy;
+    // without the memory for that, nothing is copied (as with SDL).
     if (from == to) {
-        scratch.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
+        const std::size_t words = static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+        if (words > scratch_words) {
+            std::free(scratch);
+            scratch = static_cast<std::uint32_t*>(std::malloc(words * 4));
+            scratch_words = scratch ? words : 0;
+            if (!scratch) return;
+        }
         for (int row = 0; row < r.h; ++row)
-            std::copy(src + row * src_stride, src + row * src_stride + r.w, scratch.data() + row * r.w);
-        src = scratch.data();
+            std::copy(src + row * src_stride, src + row * src_stride + r.w, scratch + row * r.w);
+        src = scratch;
         src_stride = r.w;
     }
     for (int row = 0; row < r.h; ++row) {
         const std::uint32_t* s = src + row * src_stride;
-        std::uint32_t* d = to->px.data() + static_cast<std::ptrdiff_t>(y + row) * to->w + x;
+        std::uint32_t* d = to->px + static_cast<std::ptrdiff_t>(y + row) * to->w + x;
         if (!leave_black) {
             std::copy(s, s + r.w, d);  // SDL copies the words whole
             continue;
@@ -128,32 +155,60 @@ void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
     }
 }
 
-bool save(surface* s, const std::string& file) {
-    // The page offers the file as a download under the name's last part.
-    const std::size_t slash = file.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (name.empty()) return false;
-    const std::vector<unsigned char> bytes = bmp::encode(s->px.data(), s->w, s->w, s->h);
-    skorn_web_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-    return true;
+// ---- files ----------------------------------------------------------------------
+
+// The page offers a file as a download under the name's last part, once all
+// of it is there: gathered on the page's side, one file at a time.
+struct file {
+    std::string name;
+};
+
+file* file_begin(const std::string& name, std::size_t size) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (leaf.empty() || !skorn_web_file_begin(static_cast<double>(size))) return nullptr;
+    auto f = new (std::nothrow) file;
+    if (!f) {
+        skorn_web_file_drop();
+        return nullptr;
+    }
+    f->name = leaf;
+    return f;
+}
+
+bool file_write(file*, const unsigned char* bytes, std::size_t n) {
+    return skorn_web_file_write(bytes, static_cast<int>(n)) != 0;
+}
+
+// True only if the page could offer the download.
+bool file_end(file* f, bool keep) {
+    const bool offered = keep && skorn_web_file_offer(f->name.c_str()) != 0;
+    if (!offered) skorn_web_file_drop();
+    delete f;
+    return offered;
 }
 
 // ---- the window ---------------------------------------------------------------
 
-// A page has no full screen to switch to unasked: the picture stays in the page.
+// A page has no full screen to switch to unasked: the picture stays in the
+// page. A size the memory or the page's <canvas> cannot take is refused.
 surface* open_window(int w, int h, bool) {
-    window.reset(create(w, h));
-    skorn_web_open(w, h);
-    return window.get();
+    release(window);
+    window = create(w, h);
+    if (window && !skorn_web_open(w, h)) {
+        release(window);
+        window = nullptr;
+    }
+    return window;
 }
 
-bool is_window(surface* s) { return s == window.get(); }
+bool is_window(surface* s) { return s && s == window; }
 
 // The page shows the picture at its next frame. A program that draws without
 // ever waiting still gives the page a turn once a frame, so that it paints
 // and takes input, but no more often: a program keeps its own pace.
 void present(surface* s) {
-    skorn_web_present(s->px.data(), s->w, s->h);
+    skorn_web_present(s->px, s->w, s->h);
     if (emscripten_get_now() - last_yield >= 1000.0 / 60) sleep_ms(0);
 }
 

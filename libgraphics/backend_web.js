@@ -199,17 +199,25 @@ var skornWeb = (function () {
       this.listeners = [];
     },
 
+    // 1 when the page's <canvas> took the size, 0 when it could not.
     open: function (w, h) {
+      var image;
+      try {
+        image = this.context.createImageData(w, h);
+      } catch (e) {
+        return 0;
+      }
       this.canvas.width = w;
       this.canvas.height = h;
       // A small window is shown at a whole multiple of its size.
       var zoom = Math.max(1, Math.floor(320 / Math.max(w, h)));
       this.canvas.style.width = w * zoom + 'px';
       this.canvas.style.height = h * zoom + 'px';
-      this.image = this.context.createImageData(w, h);
+      this.image = image;
       this.words = new Uint32Array(this.image.data.buffer);
       this.words.fill(0xFF000000);  // black, opaque
       this.context.putImageData(this.image, 0, 0);
+      return 1;
     },
 
     // 0x00RRGGBB words become the canvas's red, green, blue, alpha bytes
@@ -244,17 +252,49 @@ var skornWeb = (function () {
       HEAP32[o + 6] = ev.pressed ? 1 : 0;
     },
 
-    download: function (name, ptr, n) {
-      var bytes = HEAPU8.slice(ptr, ptr + n);
-      var url = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
-      var a = document.createElement('a');
-      a.href = url;
-      a.download = name;
-      document.body.appendChild(a);
-      a.click();
-      a.remove();
-      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-    }
+    // A file is gathered here whole, then offered as a download; each step
+    // answers 1 when it worked, so that a save the page cannot offer fails.
+    file: null,
+    filled: 0,
+
+    fileBegin: function (size) {
+      try {
+        this.file = new Uint8Array(size);
+      } catch (e) {
+        this.file = null;
+        return 0;
+      }
+      this.filled = 0;
+      return 1;
+    },
+
+    fileWrite: function (ptr, n) {
+      if (!this.file || this.filled + n > this.file.length) return 0;
+      this.file.set(HEAPU8.subarray(ptr, ptr + n), this.filled);
+      this.filled += n;
+      return 1;
+    },
+
+    fileOffer: function (name) {
+      var bytes = this.file;
+      this.file = null;
+      if (!bytes || this.filled !== bytes.length) return 0;
+      try {
+        var url = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
+        var a = document.createElement('a');
+        a.href = url;
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      } catch (e) {
+        return 0;
+      }
+      return 1;
+    },
+
+    fileDrop: function () { this.file = null; }
   };
   return page;
 })();

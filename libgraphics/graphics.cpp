@@ -4,8 +4,10 @@
 #include "graphics.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "backend.hpp"
+#include "bmp.hpp"
 #include "font.hpp"
 #include "keytbl.hpp"
 
@@ -14,11 +16,6 @@ namespace skorn {
 // ---------------------------------------------------------------------------
 // Surfaces
 // ---------------------------------------------------------------------------
-
-detail::surface_ref::~surface_ref() {
-    if (locked && native) backend::unlock(native);
-    if (owned && native) backend::release(native);
-}
 
 namespace {
 
@@ -34,15 +31,32 @@ std::uint32_t no_pixels[max_width];
 
 bool has_pixels(const detail::surface_ref& r) { return r.first != no_pixels; }
 
+}  // namespace
+
 // The record of every canvas without pixels: size 0 x 0, so the pen can never
-// be placed and every drawing operation finds nothing to do.
-const std::shared_ptr<detail::surface_ref>& no_surface() {
-    static const auto none = [] {
-        auto r = std::make_shared<detail::surface_ref>();
-        r->first = no_pixels;
-        return r;
-    }();
-    return none;
+// be placed and every drawing operation finds nothing to do. It is built
+// before any code runs (a constant) and never freed.
+detail::surface_ref detail::no_surface{nullptr, no_pixels, 0, 0, 0, false, false, 0};
+
+namespace {
+
+// The record of the open window's pixels, whichever canvases hold it (the
+// screen, copies of it); null while no window is open.
+detail::surface_ref* window_pixels = nullptr;
+
+detail::surface_ref* share(detail::surface_ref* r) {
+    if (r != &detail::no_surface) ++r->users;
+    return r;
+}
+
+// Lets go of a record; the last canvas to do so frees it, and the surface
+// with it when the canvas made that surface itself.
+void drop(detail::surface_ref* r) {
+    if (r == &detail::no_surface || --r->users > 0) return;
+    if (r == window_pixels) window_pixels = nullptr;
+    if (r->locked && r->native) backend::unlock(r->native);
+    if (r->owned && r->native) backend::release(r->native);
+    delete r;
 }
 
 bool size_fits(long long w, long long h) {
@@ -123,46 +137,81 @@ long long block_size(int n, int whole) {
 
 }  // namespace
 
-canvas::canvas() : buf(no_surface()) {}
+canvas::canvas(int w, int h) { open(static_cast<unsigned>(w), static_cast<unsigned>(h)); }
 
-canvas::canvas(int w, int h) : buf(no_surface()) {
-    open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+canvas::canvas(const canvas& c)
+    : pt_x(c.pt_x), pt_y(c.pt_y), buf(share(c.buf)), draw_clr(c.draw_clr), transp(c.transp) {}
+
+canvas& canvas::operator=(const canvas& c) {
+    do_assign(c);
+    return *this;
 }
 
-canvas::~canvas() = default;
+void canvas::do_assign(const canvas& c) {
+    detail::surface_ref* old = buf;
+    buf = share(c.buf);  // before the drop: c may be this canvas
+    drop(old);
+    pt_x = c.pt_x;
+    pt_y = c.pt_y;
+    draw_clr = c.draw_clr;
+    transp = c.transp;
+}
+
+canvas::~canvas() { drop(buf); }
 
 void canvas::attach(detail::native_surface* s, bool owned) {
+    drop(buf);
+    buf = &detail::no_surface;
+    pt_x = pt_y = 0;
     // Only our own 32-bit layout can take direct stores.
     int w = 0, h = 0;
-    if (!s || !backend::shape(s, w, h) || !size_fits(w, h)) {
+    detail::surface_ref* r = nullptr;
+    if (s && backend::shape(s, w, h) && size_fits(w, h)) r = new (std::nothrow) detail::surface_ref{};
+    if (!r) {
         if (s && owned) backend::release(s);
-        buf = no_surface();
-        pt_x = pt_y = 0;
         return;
     }
-    auto r = std::make_shared<detail::surface_ref>();
     r->native = s;
     r->owned = owned;
     r->w = w;
     r->h = h;
+    r->users = 1;
     hold(*r);
-    buf = std::move(r);
+    buf = r;
     pt_x = w / 2;
     pt_y = h / 2;
 }
 
-bool canvas::open(unsigned width, unsigned height) {
+bool canvas::open(unsigned width, unsigned height) { return do_open(width, height); }
+
+bool canvas::do_open(unsigned width, unsigned height) {
     detail::native_surface* s = nullptr;
     if (size_fits(width, height)) s = backend::create(static_cast<int>(width), static_cast<int>(height));
     attach(s, true);
     return buf->native != nullptr;
 }
 
+namespace {
+// Where a file is gathered before it goes out: its header and at least one
+// row of the widest picture, so saving needs no memory of its own.
+unsigned char file_chunk[1 << 16];
+static_assert(sizeof file_chunk >= bmp::header_bytes && sizeof file_chunk >= (max_width * 3 + 3),
+              "the chunk holds the header and any row");
+}  // namespace
+
+// The file is written with the library's own encoder, row by row, to a file
+// the backend turns into the named one only once all of it is written.
 bool canvas::save(const string& file) const {
+    const detail::surface_ref& s = *buf;
     // A name with a NUL in it would quietly save under a shorter name.
-    if (!buf->native || file.find('\0') != string::npos) return false;
-    unlocked u(*buf);
-    return backend::save(buf->native, file);
+    if (!has_pixels(s) || s.w == 0 || file.find('\0') != string::npos) return false;
+    backend::file* out = backend::file_begin(file, bmp::file_bytes(s.w, s.h));
+    if (!out) return false;
+    const bool written = bmp::write(s.first, s.stride, s.w, s.h, file_chunk, sizeof file_chunk,
+                                    [out](const unsigned char* bytes, std::size_t n) {
+                                        return backend::file_write(out, bytes, n);
+                                    });
+    return backend::file_end(out, written);
 }
 
 void canvas::transparent(bool on) { transp = on; }
@@ -318,38 +367,72 @@ void canvas::draw_text(const string& str) {
 // The window
 // ---------------------------------------------------------------------------
 
-groutput::groutput() { backend::start(); }
-
-groutput& groutput::instance() { return the_screen; }
-
 namespace {
-// The window's pixels go away when it is reopened or closed; copies of the
-// screen that still point at them must find nothing to draw on.
-void retire(detail::surface_ref& r) {
+
+// The library's life: started by the first file's start object (or by the
+// first window opened, should a global of a file that does not include the
+// header get there first), ended after the last start object is gone.
+int library_users = 0;
+enum class stage { before, running, ended } library_stage = stage::before;
+
+bool library_running() {
+    if (library_stage == stage::before) {
+        backend::start();
+        library_stage = stage::running;
+    }
+    return library_stage == stage::running;
+}
+
+// The window's pixels go away when it is reopened or closed; every canvas
+// that still holds them (the screen, copies of it) finds nothing to draw on.
+void window_gone() {
+    if (!window_pixels) return;
+    detail::surface_ref& r = *window_pixels;
     let_go(r);
     r.native = nullptr;
     r.w = r.h = 0;
+    window_pixels = nullptr;
 }
+
 }  // namespace
 
+detail::library_user::library_user() {
+    ++library_users;
+    library_running();
+}
+
+detail::library_user::~library_user() {
+    if (--library_users > 0 || library_stage != stage::running) return;
+    gout.open(0, 0, false);  // refused: the window goes, and the screen has no pixels
+    backend::shutdown();
+    library_stage = stage::ended;
+}
+
+groutput& groutput::instance() { return gout; }
+
 bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
-    retire(*buf);
-    buf = no_surface();
-    pt_x = pt_y = 0;
-    if (!size_fits(width, height)) return false;
+    window_gone();
+    attach(nullptr, false);
+    if (!size_fits(width, height) || !library_running()) return false;
     attach(backend::open_window(static_cast<int>(width), static_cast<int>(height), fullscreen), false);
+    if (buf->native) window_pixels = buf;
     return buf->native != nullptr;
+}
+
+bool groutput::do_open(unsigned width, unsigned height) { return open(width, height, false); }
+
+// The screen cannot share another canvas's pixels: the window stays, and the
+// rest of what a copy takes comes along, the pen only to a point inside.
+void groutput::do_assign(const canvas& c) {
+    draw_clr = c.draw_clr;
+    transp = c.transp;
+    place_pen(c.pt_x, c.pt_y);
 }
 
 void groutput::refresh() {
     if (!buf->native || !backend::is_window(buf->native)) return;
     unlocked u(*buf);
     backend::present(buf->native);
-}
-
-groutput::~groutput() {
-    retire(*buf);
-    backend::shutdown();
 }
 
 // ---------------------------------------------------------------------------
@@ -369,10 +452,7 @@ int mkkeycode(int sym, unsigned short unicode) {
 
 }  // namespace
 
-grinput& grinput::instance() {
-    static grinput single_inst;
-    return single_inst;
-}
+grinput& grinput::instance() { return gin; }
 
 grinput& grinput::wait_event(event& ev) {
     static const event nullev{};
@@ -427,9 +507,5 @@ void grinput::timer(int wait) {
     backend::timer_stop();
     if (wait > 0) backend::timer_start(wait);
 }
-
-// Built in this order before main: the screen starts SDL, then the events.
-groutput groutput::the_screen;
-grinput& gin = grinput::instance();
 
 }  // namespace skorn

@@ -24,6 +24,8 @@
 //   around; nothing throws, nothing is printed.
 // - Colours are three ints of which only the low 8 bits count: 256 is 0, -1 is
 //   255.
+// - gout and gin are there before any global object is built and until the
+//   last one is gone, so globals may use them.
 //
 // One name clash to know: with `using namespace std;` the call `move(1, 2)`
 // is ambiguous with `std::move` and does not compile; write `skorn::move(1, 2)`.
@@ -35,7 +37,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -52,8 +53,9 @@ namespace detail {
 // library's own memory in a browser. Only the library looks inside.
 struct native_surface;
 
-// The pixels a canvas draws on, shared by every copy of that canvas. A canvas
-// without a surface points at an empty record (no pixels, size 0 x 0), so each
+// The pixels a canvas draws on, shared by every copy of that canvas (it
+// counts them). A canvas without a surface points at `no_surface`, a record
+// without pixels (size 0 x 0) that lives for the whole program, so each
 // drawing operation needs no test of its own to stay harmless.
 // A surface that SDL wants locked for direct access stays locked while a
 // canvas holds it (the library's own calls on it get it unlocked for their
@@ -69,8 +71,9 @@ struct surface_ref {
     int h = 0;                    // height in pixels, 0 when no surface
     bool owned = false;           // freed with the last canvas that shares it
     bool locked = false;          // this record holds one lock of the surface
-    ~surface_ref();
+    long users = 0;               // canvases holding it (no_surface counts none)
 };
+extern surface_ref no_surface;
 }  // namespace detail
 
 // A picture of 32-bit pixels (0x00RRGGBB) with a pen, a drawing colour and a
@@ -78,14 +81,14 @@ struct surface_ref {
 // drawing off screen. Copies share the pixels, each keeps its own pen.
 class canvas {
 public:
-    canvas();                                   // no surface yet, pen (0, 0), colour white
+    constexpr canvas() {}                       // no surface yet, pen (0, 0), colour white
     canvas(int w, int h);                       // an off-screen canvas of w x h pixels, all black
-    canvas(const canvas&) = default;            // shares the pixels, copies pen, colour, switch
-    canvas& operator=(const canvas&) = default; // the same, replacing what this canvas had
+    canvas(const canvas& c);                    // shares the pixels, copies pen, colour, switch
+    canvas& operator=(const canvas& c);         // the same, replacing what this canvas had (gout keeps its window)
     virtual ~canvas();                          // frees the pixels when no copy uses them
 
-    bool open(unsigned width, unsigned height); // new black pixels of that size, pen in the middle; false if refused
-    bool save(const string& file) const;        // writes the picture as a BMP file; false on failure
+    bool open(unsigned width, unsigned height); // new black pixels of that size (gout: a window), pen in the middle; false if refused
+    bool save(const string& file) const;        // writes the picture as a BMP file, whole or not at all; false on failure
     void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
 
     void set_color(int r, int g, int b);        // the drawing colour; only the low 8 bits of each count
@@ -110,7 +113,7 @@ public:
 protected:
     int pt_x = 0;                               // pen column
     int pt_y = 0;                               // pen row
-    std::shared_ptr<detail::surface_ref> buf;   // the pixels; never null
+    detail::surface_ref* buf = &detail::no_surface; // the pixels; never null
     int draw_clr = 0xFFFFFF;                    // packed 0x00RRGGBB
     bool transp = false;                        // leave black out when copied from
 
@@ -131,8 +134,13 @@ protected:
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
     void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
+    // What open and assignment do. The screen does both its own way, so that
+    // it stays the window whichever way it is reached (a canvas& too).
+    virtual bool do_open(unsigned width, unsigned height);
+    virtual void do_assign(const canvas& c);
 
 private:
+    friend class groutput;
     friend struct move_to;
     friend struct line_to;
     friend struct box_to;
@@ -168,28 +176,59 @@ inline void canvas::draw_box(int x, int y) {
 // 2. The window
 // ===========================================================================
 
+namespace detail {
+union screen_storage;
+}
+
 // The screen: a canvas whose pixels are the window. There is exactly one,
-// `gout`; SDL starts before main and shuts down after it.
+// `gout`. It exists before any global object of a program is built and is
+// never destroyed, so globals may use it before and after main.
 class groutput : public canvas {
 public:
     static groutput& instance();                // the one screen
     bool open(unsigned width, unsigned height,
               bool fullscreen = false);         // opens the window (or the whole screen); pen in the middle
+    using canvas::operator=;                    // gout = c takes c's pen (if inside), colour and switch; the window stays
     void refresh() override;                    // shows everything drawn since the last refresh
-    ~groutput() override;                       // closes the window and shuts SDL down
 
     groutput(const groutput&) = delete;
     groutput& operator=(const groutput&) = delete;
 
     // The object gout names. Drawing on a named object rather than through a
     // pointer lets the compiler keep its pen in registers across a loop.
-    static groutput the_screen;
+    static groutput& the_screen;
 
 private:
-    groutput();
+    constexpr groutput() {}
+    bool do_open(unsigned width, unsigned height) override;  // a window, as open(width, height)
+    void do_assign(const canvas& c) override;
+    friend union detail::screen_storage;
 };
 
-inline groutput& gout = groutput::the_screen;   // the window
+namespace detail {
+// Starts the library (SDL) before the first global object of any file that
+// includes this header is built, and shuts it down after the last one is
+// gone, the way <iostream> makes std::cout usable in globals.
+struct library_user {
+    library_user();
+    ~library_user();
+    library_user(const library_user&) = delete;
+    library_user& operator=(const library_user&) = delete;
+};
+static const library_user start_skorn;  // one in each file: counted, SDL starts once
+
+// Holds the screen without ever destroying it: its constructor is a constant
+// one, so it exists before any code runs, and its end at exit does nothing.
+union screen_storage {
+    groutput screen;
+    constexpr screen_storage() : screen() {}
+    ~screen_storage() {}
+};
+inline screen_storage screen_object;
+}  // namespace detail
+
+inline groutput& groutput::the_screen = detail::screen_object.screen;
+inline groutput& gout = detail::screen_object.screen;  // the window
 
 // ===========================================================================
 // 3. Drawing with <<
@@ -313,14 +352,18 @@ public:
     grinput(const grinput&) = delete;
     grinput& operator=(const grinput&) = delete;
 
+    // The object gin names: made by a constant constructor, never destroyed.
+    static grinput the_input;
+
 private:
-    grinput() = default;
+    constexpr grinput() {}
     bool quit = false;
 };
 
-inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
+inline grinput grinput::the_input;
+inline grinput& gin = grinput::the_input;     // the keyboard, the mouse and the timer
 
-extern grinput& gin;                            // the keyboard, the mouse and the timer
+inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
 
 }  // namespace skorn
 

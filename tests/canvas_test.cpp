@@ -1,13 +1,22 @@
 // Off-screen canvases: making and refusing them, sharing by copies, stamping
 // with clipping and transparency, BMP files, and what happens to canvases
 // that have no pixels.
-#include <climits>
-#include <cstdio>
-#include <fstream>
-#include <string>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include "bmp.hpp"
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "support.hpp"
 
 using namespace skorn;
@@ -276,6 +285,11 @@ TEST(Blit, ACopyWithinOneCanvasMovesTheBlockAsItWas) {
 
 std::string temp_name(const char* leaf) { return ::testing::TempDir() + "skorn_" + std::to_string(getpid()) + leaf; }
 
+std::vector<unsigned char> file_bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 picture load_bmp(const std::string& file) {
     SDL_Surface* loaded = SDL_LoadBMP(file.c_str());
     if (!loaded) return {};
@@ -334,20 +348,149 @@ TEST(Save, ACanvasStampedWithTransparencySavesAsAnyOther) {
     EXPECT_EQ(read(after).at(1, 0), read(c).at(1, 0));
 }
 
-// The browser build writes its files itself: byte for byte SDL's, whatever
-// padding the row width needs.
-TEST(Save, TheBrowsersBmpBytesAreSdls) {
+// The library writes its files itself: byte for byte what SDL's own writer
+// makes of the same surface, whatever padding the row width needs.
+TEST(Save, TheBytesAreSdls) {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 2}, std::pair{4, 4}, std::pair{5, 7},
-                        std::pair{61, 37}}) {
+                        std::pair{61, 37}, std::pair{16383, 1}, std::pair{1, 700}}) {
         canvas c = patterned(w, h);
-        const std::string file = temp_name("bytes.bmp");
-        ASSERT_TRUE(c.save(file));
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<unsigned char> sdls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const picture p = read(c);
-        EXPECT_EQ(skorn::bmp::encode(p.px.data(), w, w, h), sdls) << w << "x" << h;
-        std::remove(file.c_str());
+        const std::string ours = temp_name("ours.bmp"), sdls = temp_name("sdls.bmp");
+        ASSERT_TRUE(c.save(ours));
+        SDL_Surface* s = probe::surface(c);
+        SDL_SetColorKey(s, 0, 0);
+        ASSERT_EQ(SDL_SaveBMP(s, sdls.c_str()), 0);
+        EXPECT_EQ(file_bytes(ours), file_bytes(sdls)) << w << "x" << h;
+        std::remove(ours.c_str());
+        std::remove(sdls.c_str());
     }
+}
+
+// ---- saving over a file that is there ------------------------------------------------
+
+// A folder of its own, emptied and removed at the end, so that whatever a
+// save leaves beside its file shows.
+class SaveOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = ::testing::TempDir() + "skorn-save-XXXXXX";
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+        file = dir + "/picture.bmp";
+        canvas old(3, 2);
+        old << color(1, 2, 3) << dot;
+        ASSERT_TRUE(old.save(file));
+        old_bytes = file_bytes(file);
+    }
+    void TearDown() override {
+        for (const std::string& e : entries()) std::remove((dir + "/" + e).c_str());
+        rmdir(dir.c_str());
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Runs f in a child process (which a hang ends after 10 s): its exit
+    // status, or 128 + the signal that ended it.
+    static int in_child(const std::function<int()>& f) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGALRM, SIG_DFL);  // SDL ignores it
+            alarm(10);
+            _exit(f());
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string dir, file;
+    std::vector<unsigned char> old_bytes;
+};
+
+TEST_F(SaveOver, ReplacesTheFileWholeAndKeepsItsPermissions) {
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    canvas c = patterned(30, 20);
+    ASSERT_TRUE(c.save(file));
+    EXPECT_TRUE(same_picture(load_bmp(file), read(c)));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"picture.bmp"});
+}
+
+// A full disk, as a file size limit: the save fails part way through its
+// writing, and the old picture stays as it was with nothing left beside it.
+TEST_F(SaveOver, AFullDiskKeepsTheOldFile) {
+    canvas big = patterned(200, 100);  // a 60,054-byte file
+    const int status = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return big.save(file) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "1: the save said it worked";
+    EXPECT_TRUE(file_bytes(file) == old_bytes) << "now " << file_bytes(file).size() << " bytes";
+    EXPECT_EQ(entries(), std::vector<std::string>{"picture.bmp"});
+}
+
+// Out of memory: the save either works whole or leaves the old file.
+TEST_F(SaveOver, RunningOutOfMemoryKeepsTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+#endif
+    canvas big = patterned(1500, 1000);  // 4.5 MB of file
+    const int status = in_child([&] {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0;
+        statm >> pages;
+        const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{now + (2 << 20), now + (2 << 20)};  // 2 MB to spare
+        setrlimit(RLIMIT_AS, &limit);
+        return big.save(file) ? 1 : 0;
+    });
+    ASSERT_TRUE(status == 0 || status == 1) << status;
+    if (status == 1)
+        EXPECT_TRUE(same_picture(load_bmp(file), read(big)));
+    else
+        EXPECT_TRUE(file_bytes(file) == old_bytes) << "now " << file_bytes(file).size() << " bytes";
+    EXPECT_EQ(entries(), std::vector<std::string>{"picture.bmp"});
+}
+
+// A FIFO would block a writer until a reader comes; a folder or a device is
+// no picture file. Each is refused at once and left as it was.
+TEST_F(SaveOver, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const std::string fifo = dir + "/fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    canvas c(4, 4);
+    EXPECT_EQ(in_child([&] { return c.save(fifo) ? 1 : 0; }), 0) << "1: it said it worked; 142: it hung";
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(c.save(dir));
+    EXPECT_FALSE(c.save(dir + "/"));
+    EXPECT_FALSE(c.save("/dev/null"));
+    EXPECT_FALSE(c.save(""));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"fifo.bmp", "picture.bmp"}));
+    EXPECT_TRUE(file_bytes(file) == old_bytes);
+}
+
+// A name that is a link: the picture goes where it points, the link stays.
+TEST_F(SaveOver, ALinkKeepsPointingAtTheNewPicture) {
+    const std::string link = dir + "/link.bmp";
+    ASSERT_EQ(symlink("picture.bmp", link.c_str()), 0);
+    canvas c = patterned(7, 5);
+    ASSERT_TRUE(c.save(link));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(same_picture(load_bmp(file), read(c)));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.bmp", "picture.bmp"}));
 }
 
 TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {

@@ -104,3 +104,152 @@ TEST(Screen, SizesSdlCannotAddressAreRefused) {
 }
 
 }  // namespace
+
+// ---- the screen reached through a plain canvas& ------------------------------------
+
+using skorn_test::probe;
+
+bool is_the_window(const canvas& c) {
+    return probe::surface(c) != nullptr && probe::surface(c) == SDL_GetVideoSurface();
+}
+
+// Draws everywhere a canvas allows, reads from it and saves it, so that a
+// canvas left on freed pixels shows under the sanitizers (and in a plain
+// build, with a large window gone, as a crash).
+void scribble(canvas& c) {
+    const int w = c.width(), h = c.height();
+    c << color(255, 0, 255) << move_to(0, 0) << dot << line(w, h) << move_to(0, h > 0 ? h - 1 : 0) << line(w, 0)
+      << move_to(0, 0) << box(w - 1, h - 1) << move_to(0, 20) << text("ab") << stamp(gout, 0, 0);
+    gout << stamp(c, 0, 0);
+    c.save(::testing::TempDir() + "scribble.bmp");
+}
+
+TEST(ScreenThroughACanvas, OpeningItOpensTheWindow) {
+    skorn_test::open_window(30, 20);
+    canvas& c = gout;
+    ASSERT_TRUE(c.open(50, 40));
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_Surface* s = SDL_GetVideoSurface();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::make_pair(s->w, s->h), std::make_pair(50, 40));
+    EXPECT_TRUE(is_the_window(gout));
+    EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(25, 20));
+    c << color(1, 2, 3) << dot << refresh;
+    picture want(50, 40);
+    want.at(25, 20) = 0x010203;
+    EXPECT_TRUE(same_picture(skorn_test::read(s), want));
+    EXPECT_FALSE(c.open(0, 5));  // refused as gout.open refuses it
+    EXPECT_EQ(gout.width(), 0);
+}
+
+// Sequences of calls on references to the screen and on copies of it: after
+// each, the screen is the window, and every canvas met on the way can still
+// be drawn on (the sanitizer build turns a read or write of freed pixels
+// into a failure).
+struct reference_case {
+    const char* name;
+    void (*run)(canvas& screen);
+};
+
+void PrintTo(const reference_case& c, std::ostream* os) { *os << c.name; }
+
+const reference_case reference_cases[] = {
+    {"a_copy_made_before_opening_through_a_reference_then_a_reopen",
+     [](canvas& screen) {
+         canvas old = gout;
+         screen.open(50, 50);
+         gout.open(1000, 1000);
+         scribble(old);
+     }},
+    {"copies_of_copies_across_reopens",
+     [](canvas& screen) {
+         canvas a = gout;
+         canvas b = a;
+         screen.open(30, 30);
+         canvas c = b;
+         canvas d = gout;
+         gout.open(1000, 1000);
+         screen.open(40, 40);
+         for (canvas* x : {&a, &b, &c, &d}) scribble(*x);
+     }},
+    {"assigning_a_canvas_then_reopening",
+     [](canvas& screen) {
+         canvas sprite(20, 20);
+         screen = sprite;
+         gout.open(1000, 1000);
+         scribble(sprite);
+         EXPECT_EQ(sprite.width(), 20);
+     }},
+    {"assigning_to_itself_and_to_a_copy_of_itself",
+     [](canvas& screen) {
+         canvas copy = gout;
+         canvas& also_screen = screen;
+         canvas& also_copy = copy;
+         screen = also_screen;
+         screen = copy;
+         copy = screen;
+         copy = also_copy;
+         screen.open(60, 60);
+         scribble(copy);
+     }},
+    {"a_copy_assigned_the_screen_then_reopened_through_a_reference",
+     [](canvas& screen) {
+         canvas c(10, 10);
+         c = gout;
+         screen.open(1000, 1000);
+         scribble(c);
+         EXPECT_EQ(c.width(), 0);
+     }},
+    {"a_refused_open_through_a_reference_then_a_real_one",
+     [](canvas& screen) {
+         canvas old = gout;
+         EXPECT_FALSE(screen.open(70000, 1));
+         screen.open(1000, 1000);
+         scribble(old);
+     }},
+};
+
+class ScreenReferences : public ::testing::TestWithParam<reference_case> {};
+
+TEST_P(ScreenReferences, TheScreenStaysTheWindowAndNoPixelsAreUsedAfterTheyGo) {
+    skorn_test::open_window(200, 150);
+    GetParam().run(gout);
+    EXPECT_TRUE(is_the_window(gout));
+    EXPECT_EQ(gout.width(), SDL_GetVideoSurface()->w);
+    scribble(gout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScreenReferences, ::testing::ValuesIn(reference_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The screen cannot share another canvas's pixels: assigning a canvas to it
+// takes that canvas's colour, switch and pen (when the pen is inside the
+// window) and leaves the window as it is.
+TEST(ScreenThroughACanvas, AssigningToItKeepsTheWindow) {
+    skorn_test::open_window(40, 30);
+    canvas sprite(20, 20);
+    sprite << color(9, 9, 9) << move_to(0, 0) << box(19, 19) << color(1, 2, 3) << move_to(5, 6);
+    sprite.transparent(true);
+    const picture sprite_before = skorn_test::read(sprite);
+
+    canvas& t = gout;
+    t = sprite;
+    EXPECT_TRUE(is_the_window(gout));
+    EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(5, 6));
+    EXPECT_EQ(probe::colour(gout), 0x010203);
+    EXPECT_TRUE(probe::switch_on(gout));
+    gout << box(3, 3) << refresh;
+    picture want(40, 30);
+    want.fill(5, 6, 8, 9, 0x010203);
+    EXPECT_TRUE(same_picture(gout, want));
+    EXPECT_TRUE(same_picture(sprite, sprite_before));
+
+    canvas far(100, 100);
+    far << move_to(90, 10);
+    t = far;  // a pen outside the window is not taken
+    EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(8, 9));
+
+    skorn_test::open_window(60, 50);  // reopening never touches the sprite
+    EXPECT_TRUE(same_picture(sprite, sprite_before));
+    EXPECT_TRUE(is_the_window(gout));
+}

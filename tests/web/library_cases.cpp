@@ -348,6 +348,32 @@ void mouse() {
     check("mouse_wheel_notch_is_a_press_and_a_release", down && ev.button == -btn_wheeldown && ev.pos_x == 7);
 }
 
+// Sizes the page's memory cannot hold are refused as on a desktop (where
+// these sizes are allowed, but the memory may be missing), not the end of the
+// program; a save the page cannot offer says so.
+void limits() {
+    {
+        canvas big(16383, 32767);
+        check("the_largest_canvas_is_made_whole_or_refused",
+              big.width() == 0 ? big.height() == 0 : big.width() == 16383 && big.height() == 32767);
+    }
+    {
+        canvas big;
+        const bool said = big.open(16383, 32767);
+        check("the_largest_canvas_is_opened_whole_or_refused",
+              said ? big.width() == 16383 && big.height() == 32767 : big.width() == 0 && big.height() == 0);
+    }
+    const bool opened = gout.open(16383, 32767);
+    check("the_largest_window_is_refused", !opened && gout.width() == 0, std::to_string(gout.width()));
+    check("a_window_opens_after_a_refused_one", gout.open(20, 10) && gout.width() == 20);
+
+    canvas c(4, 4);
+    emscripten_run_script("window.skornKeptUrl = URL.createObjectURL; URL.createObjectURL = undefined;");
+    check("save_says_false_when_the_page_cannot_offer_the_download", !c.save("x.bmp"));
+    emscripten_run_script("URL.createObjectURL = window.skornKeptUrl;");
+    check("save_says_false_without_a_file_name", !c.save("pictures/"));
+}
+
 void ticks() {
     gin.timer(20);
     event ev;
@@ -388,6 +414,7 @@ int main(int argc, char** argv) {
     keys();
     mouse();
     ticks();
+    limits();
 #endif
     final_picture(std::string(argc > 1 ? argv[1] : ".") + "/library_cases.bmp");
     std::printf("%d passed, %d failed\n", passed, failed);

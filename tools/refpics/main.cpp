@@ -106,7 +106,7 @@ const std::vector<entry>& entries() {
                 gout << stamp(star, 10, 20);
                 star.transparent(true);
                 gout << color(80, 80, 200) << move_to(60, 20) << box(40, 30) << stamp(star, 65, 20);),
-        PICTURE("save(file)", "save", "Writes the picture to a BMP file; false if it cannot. This picture is the file it writes.",
+        PICTURE("save(file)", "save", "Writes the picture to a BMP file, whole or not at all: false if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). This picture is the file it writes.",
                 gout << color(255, 120, 0) << move_to(10, 10) << box(99, 49);
                 gout.save("picture.bmp");),
         PICTURE("set_color(r, g, b)", "set_color", "The function behind color: sets the drawing colour.",
@@ -143,12 +143,17 @@ const std::vector<entry>& entries() {
                    gout.refresh();),
 
         SECTION("The window"),
-        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; SDL starts before main and stops after it.",
+        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; it is ready before any global object is built and until the last one is gone, so globals may use it (and gin) too.",
                    gout.open(400, 300);
                    gout << text("Hello") << refresh;),
-        NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window.",
+        NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window. Without fullscreen, and through a `canvas&` that is gout, it opens a window too.",
                    gout.open(640, 480);
                    gout.open(800, 600, true);),
+        NO_PICTURE("gout = c", "The window cannot share another canvas's pixels: assigning a canvas to gout (through a `canvas&` too) takes its pen when that lies inside the window, its colour and its switch; the window keeps its own pixels.",
+                   canvas c(50, 50);
+                   c << move_to(10, 10) << color(255, 0, 0);
+                   gout = c;
+                   gout << box(5, 5) << refresh;),
         NO_PICTURE("groutput", "The type of gout. `groutput::instance()` and `groutput::the_screen` name the same one window; write gout.",
                    groutput& screen = groutput::instance();
                    screen << refresh;),

@@ -1,7 +1,8 @@
 // replay-check [--frames SPEC] [SCRIPT [NAME]]: checks a frame list and/or
 // parses a replay script without running anything, so the launcher can refuse
 // bad input before the program starts.  Status 64 for a bad frame list, 65 for
-// a bad script.
+// a bad script (an unreadable one, a folder, or one over the size limit).
+#include "files.h"
 #include "script.h"
 
 #include <cstdio>
@@ -26,8 +27,8 @@ int main(int argc, char** argv) {
     }
     std::string name = argc - i == 2 ? argv[i + 1] : argv[i];
     std::string text, error;
-    if (!replay::read_file(argv[i], text)) {
-        std::fprintf(stderr, "replay: cannot read the script %s\n", name.c_str());
+    if (!replay::read_script(argv[i], name, text, error)) {
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
         return 65;
     }
     replay::Script script;

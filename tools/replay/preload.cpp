@@ -19,6 +19,7 @@
 // timer would go on while a slow program works: events then pile up in SDL's
 // queue, and what finds it full is lost, as in SDL.
 
+#include "files.h"
 #include "script.h"
 
 #include <SDL.h>
@@ -44,6 +45,7 @@ namespace {
 constexpr int kExitScript = 65;    // the script or a setting is bad
 constexpr int kExitGaveUp = 69;    // the program kept waiting after the close
 constexpr int kExitNoSdl = 70;     // an SDL function could not be found
+constexpr int kExitNotSaved = 73;  // a frame could not be saved
 constexpr int kWaitsAfterEnd = 10; // failed SDL_WaitEvent calls before giving up
 constexpr long kPollsAfterEnd = 100000;
 constexpr Uint32 kDefaultPeriod = 10;  // a tick before any timer ever ran
@@ -105,11 +107,33 @@ bool from_sdl(void* caller) {
 #define PASS_SDL_CALLS(name, ...) \
     if (from_sdl(__builtin_return_address(0))) return REAL(name)(__VA_ARGS__)
 
+[[noreturn]] void clock_overflow();
+
+// The virtual clock.  SDL_GetTicks counts in 32 bits, so the clock never
+// passes 2^32 - 1 ms: a run that would move it further is stopped rather
+// than wrapped.  Times computed from it (a timer's next firing, the end of a
+// wait) are 64-bit, so one beyond that range stops the run only when the
+// clock would get there.
+class Clock {
+public:
+    Uint32 load() const { return static_cast<Uint32>(ms_.load()); }
+    operator std::uint64_t() const { return ms_.load(); }
+    Clock& operator=(std::uint64_t ms) {
+        if (ms > UINT32_MAX) clock_overflow();
+        ms_ = ms;
+        return *this;
+    }
+    Clock& operator+=(std::uint64_t ms) { return *this = ms_.load() + ms; }
+
+private:
+    std::atomic<std::uint64_t> ms_{0};
+};
+
 struct Timer {
     int id = 0;
     bool active = false;
     Uint32 interval = 0;
-    Uint32 due = 0;
+    std::uint64_t due = 0;
     SDL_NewTimerCallback callback = nullptr;
     SDL_TimerCallback old_callback = nullptr;  // SDL_SetTimer's kind
     void* param = nullptr;
@@ -128,7 +152,7 @@ struct State {
     std::FILE* log = nullptr;
 
     std::recursive_mutex mutex;
-    std::atomic<Uint32> now{0};
+    Clock now;
     std::thread::id main_thread = std::this_thread::get_id();
 
     // script position
@@ -136,7 +160,7 @@ struct State {
     int logged_line = 0;
     Uint32 done_in_step = 0;  // ticks of a `tick N` already fired
     bool in_wait = false;
-    Uint32 wait_until = 0;
+    std::uint64_t wait_until = 0;
     bool close_sent = false;
     int waits_after_end = 0;
     long polls_after_end = 0;
@@ -161,6 +185,7 @@ struct State {
     Uint32 frame = 0;
     SDL_Surface* last_copy = nullptr;  // latest unsaved frame, for "last"
     Uint32 last_copy_frame = 0;
+    Uint32 frames_not_saved = 0;
 };
 
 State& st() {
@@ -195,18 +220,26 @@ std::string frame_path(Uint32 n) {
     return st().out_dir + "/" + name;
 }
 
-void save_bmp(SDL_Surface* surface, Uint32 n) {
-    std::string path = frame_path(n);
-    if (REAL(SDL_SaveBMP_RW)(surface, REAL(SDL_RWFromFile)(path.c_str(), "wb"), 1) != 0)
-        std::fprintf(stderr, "replay: cannot save %s: %s\n", path.c_str(), REAL(SDL_GetError)());
+// A frame that cannot be saved fails the run (see at_exit); the first such
+// frame is told at once.
+bool save_bmp(SDL_Surface* surface, Uint32 n) {
+    static const replay::BmpEncoder sdl = {REAL(SDL_RWFromMem), REAL(SDL_SaveBMP_RW),
+                                           REAL(SDL_FreeRW)};
+    std::string path = frame_path(n), error;
+    if (replay::save_bmp(surface, path, sdl, error)) return true;
+    if (st().frames_not_saved++ == 0)
+        std::fprintf(stderr, "replay: cannot save frame %u as %s: %s\n", static_cast<unsigned>(n),
+                     path.c_str(), error.c_str());
+    return false;
 }
 
 // Writes the kept copy of the latest frame, if it was not saved already.
 void flush_last_frame() {
     State& s = st();
     if (!s.last_copy) return;
-    save_bmp(s.last_copy, s.last_copy_frame);
-    logf("frame %u saved as the last one", static_cast<unsigned>(s.last_copy_frame));
+    bool saved = save_bmp(s.last_copy, s.last_copy_frame);
+    logf("frame %u %s as the last one", static_cast<unsigned>(s.last_copy_frame),
+         saved ? "saved" : "could not be saved");
     REAL(SDL_FreeSurface)(s.last_copy);
     s.last_copy = nullptr;
 }
@@ -216,8 +249,9 @@ void present(SDL_Surface* surface) {
     if (!surface || s.in_present || s.in_set_mode) return;
     ++s.frame;
     bool save = s.frames.wants(s.frame);
-    logf("frame %u%s", static_cast<unsigned>(s.frame), save ? " saved" : "");
-    if (save) save_bmp(surface, s.frame);
+    bool saved = save && save_bmp(surface, s.frame);
+    logf("frame %u%s", static_cast<unsigned>(s.frame),
+         saved ? " saved" : save ? " could not be saved" : "");
     if (s.frames.last) {
         if (s.last_copy) REAL(SDL_FreeSurface)(s.last_copy);
         s.last_copy = nullptr;
@@ -259,8 +293,8 @@ void configure() {
     }
     s.script_name = name && *name ? name : path;
     std::string text;
-    if (!replay::read_file(path, text)) {
-        std::fprintf(stderr, "replay: cannot read the script %s\n", s.script_name.c_str());
+    if (!replay::read_script(path, s.script_name, text, error)) {
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
         _exit(kExitScript);
     }
     if (!replay::parse_script(text, s.script_name, s.script, error)) {
@@ -269,8 +303,29 @@ void configure() {
     }
 }
 
+// A frame that could not be saved fails a run the program itself ended with
+// status 0 (a failure of its own says more).  Registered before main, so it
+// runs after everything else at exit, the last frame's saving included.
+void at_exit(int status, void*) {
+    State& s = st();
+    if (!s.used) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        flush_last_frame();
+    }
+    if (s.frames_not_saved == 0 || status != 0) return;
+    if (s.frames_not_saved > 1)
+        std::fprintf(stderr, "replay: %u frames in all could not be saved\n",
+                     static_cast<unsigned>(s.frames_not_saved));
+    std::fflush(nullptr);
+    _exit(kExitNotSaved);
+}
+
 // Parse before main so a bad script stops the program before it starts.
-__attribute__((constructor)) void replay_init() { configure(); }
+__attribute__((constructor)) void replay_init() {
+    configure();
+    on_exit(at_exit, nullptr);
+}
 
 __attribute__((destructor)) void replay_fini() {
     State& s = st();
@@ -489,7 +544,7 @@ Advance advance() {
                 fire(t);
                 return Advance::Progress;
             }
-            s.now = std::max<Uint32>(s.now, s.wait_until);
+            s.now = std::max<std::uint64_t>(s.now, s.wait_until);
             s.in_wait = false;
             ++s.pc;
             return Advance::WaitOver;
@@ -510,33 +565,48 @@ Advance advance() {
     _exit(kExitGaveUp);
 }
 
+void clock_overflow() {
+    State& s = st();
+    logf("end: the virtual clock would pass 4294967295 ms");
+    flush_last_frame();
+    std::string where = s.script_name;
+    if (s.logged_line > 0) where += ":" + std::to_string(s.logged_line);
+    std::fprintf(stderr,
+                 "replay: %s: the virtual clock would pass 4294967295 ms, the most SDL_GetTicks "
+                 "can count; stopping the program\n",
+                 where.c_str());
+    std::fflush(nullptr);
+    _exit(kExitScript);
+}
+
 // Delivers (or, with a null pointer, peeks at) the next queued event.
 bool take(SDL_Event* ev) { return REAL(SDL_PollEvent)(ev) == 1; }
 
 // When the next piece of the script happens on the virtual clock: input
 // takes no time, a tick comes when the next timer is due, a wait fires the
 // timers due within it and then ends.
-Uint32 next_piece_time() {
+std::uint64_t next_piece_time() {
     State& s = st();
     const replay::Step& step = s.script.steps[s.pc];
     Timer* t = next_timer();
+    const std::uint64_t now = s.now;
     switch (step.op) {
         case replay::Op::Tick:
-            return t ? std::max(t->due, s.now.load()) : s.now + s.last_period;
+            return t ? std::max(t->due, now) : now + s.last_period;
         case replay::Op::Wait: {
-            const Uint32 until = s.in_wait ? s.wait_until : s.now + step.count;
-            return t && t->due <= until ? std::max(t->due, s.now.load()) : until;
+            const std::uint64_t until = s.in_wait ? s.wait_until : now + step.count;
+            return t && t->due <= until ? std::max(t->due, now) : until;
         }
         default:
-            return s.now;
+            return now;
     }
 }
 
 // REPLAY_PACE=clock: the clock moves to `until`, and the script with it.
-void play_until(Uint32 until) {
+void play_until(std::uint64_t until) {
     State& s = st();
     while (s.pc < s.script.steps.size() && next_piece_time() <= until) advance();
-    s.now = std::max(s.now.load(), until);
+    if (until > s.now) s.now = until;
 }
 
 // After the script: close the window once, then report "no event".
@@ -623,7 +693,7 @@ void SDL_Delay(Uint32 ms) {
     if (std::this_thread::get_id() != s.main_thread) return REAL(SDL_Delay)(ms);
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.pace_clock)
-        play_until(s.now + ms);
+        play_until(static_cast<std::uint64_t>(s.now) + ms);
     else
         s.now += ms;
 }

@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace replay {
@@ -119,6 +118,7 @@ private:
     Script& out_;
     std::string& error_;
     int line_ = 0;
+    std::uint64_t waited_ = 0;  // the waits so far, in ms
 };
 
 bool Parser::number(const std::string& word, const char* what, std::uint64_t max,
@@ -318,6 +318,10 @@ bool Parser::line(int number_, const std::string& raw) {
         if (!args(1, 1)) return false;
         std::uint64_t ms;
         if (!number(w[1], "time", 86400000, ms)) return false;
+        waited_ += ms;
+        if (waited_ > UINT32_MAX)
+            return fail("the waits up to here add up to " + std::to_string(waited_) +
+                        " ms, past 4294967295 ms, the most SDL_GetTicks can count");
         step.op = Op::Wait;
         step.count = static_cast<std::uint32_t>(ms);
         out_.steps.push_back(step);
@@ -399,15 +403,6 @@ bool parse_frames(const std::string& spec, FrameSpec& out, std::string& error) {
         pos = comma + 1;
     }
     return true;
-}
-
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return !in.bad();
 }
 
 }  // namespace replay

@@ -42,7 +42,9 @@ struct Script {
     std::vector<std::string> lines;  // the text of each line, for the log
 };
 
-// Parses `text`; on failure fills `error` as "NAME:LINE: message".
+// Parses `text`; on failure fills `error` as "NAME:LINE: message".  Refuses
+// a script whose waits alone would move the clock past what SDL_GetTicks can
+// count (2^32 - 1 ms).
 bool parse_script(const std::string& text, const std::string& name, Script& out,
                   std::string& error);
 
@@ -56,7 +58,5 @@ struct FrameSpec {
 };
 
 bool parse_frames(const std::string& spec, FrameSpec& out, std::string& error);
-
-bool read_file(const std::string& path, std::string& text);
 
 }  // namespace replay

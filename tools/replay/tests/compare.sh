@@ -20,6 +20,46 @@ expect_match "different: message" "differs from reference.bmp in 2 of 768 pixels
 expect_eq "different: diff.bmp" "ff0000 ff0000 2a2a2a" \
     "$(pixel other/diff.bmp 3 4) $(pixel other/diff.bmp 5 6) $(pixel other/diff.bmp 0 0)"
 
+# A frames folder that cannot be written, holding an old frame that matches:
+# the run is refused before it starts, as this run's frame could not be
+# saved and the old one would pass for it.
+mkdir ro && cp reference.bmp ro/frame-000004.bmp && chmod 555 ro
+if as_user test -x "$REPLAY" -a -x "$PROBE" -a -r reference.bmp 2>/dev/null; then
+    msg=$(as_user "$REPLAY" --out ro --compare reference.bmp \
+          --script-text "click left 5 6" -- "$PROBE" --timer 0 2>&1 >/dev/null)
+    expect_eq "unwritable folder: status" 73 $?
+    expect_eq "unwritable folder: message" \
+        "replay: cannot write in the frames folder $PWD/ro (the old frame-000004.bmp stays)" "$msg"
+    as_user "$REPLAY" --out ro --frames none --script-text "key a" -- "$PROBE" --timer 0 >/dev/null 2>&1
+    expect_eq "unwritable folder, no frames wanted: status" 0 $?
+else
+    echo "skipped the unwritable folder: no unprivileged user can reach the build here"
+fi
+
+# Pictures of different sizes: the difference picture keeps the reference's
+# size, so a 16383 x 1 reference and a 1 x 32767 frame need no 2 GB picture.
+# Under a 1 GB limit (ASan's own, in a sanitizer build) nothing is refused.
+blank_bmp 16383 1 wide.bmp
+blank_bmp 1 32767 tall.bmp
+compare=$(dirname "$REPLAY")/replay-compare
+if ldd "$compare" | grep -q libasan; then
+    msg=$(ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024 \
+          "$compare" wide.bmp tall.bmp diff.bmp 2>&1)
+else
+    msg=$(ulimit -v 1048576 && "$compare" wide.bmp tall.bmp diff.bmp 2>&1)
+fi
+expect_eq "sizes differ: status" 3 $?
+expect_eq "sizes differ: message" "replay: tall.bmp differs from wide.bmp in 536821760 of \
+536821761 pixels (sizes 1x32767 and 16383x1); differences in red in diff.bmp" "$msg"
+expect_eq "sizes differ: diff.bmp" "16383 1 ff0000 ff0000" "$(od -A n -t u4 -j 18 -N 8 diff.bmp | \
+    xargs) $(pixel diff.bmp 1 0) $(pixel diff.bmp 16382 0)"
+
+# A difference picture that cannot be written is told as such.
+msg=$("$compare" wide.bmp tall.bmp no-folder/diff.bmp 2>&1)
+expect_eq "diff not written: status" 3 $?
+expect_match "diff not written: message" \
+    "in 536821760 of 536821761 pixels .*; cannot write no-folder/diff.bmp: No such file or directory$" "$msg"
+
 # Nothing to compare with, or a program that failed: no comparison.
 msg=$("$REPLAY" --compare missing.bmp --script-text "key a" -- "$PROBE" 2>&1 >/dev/null)
 expect_eq "missing reference: status" 66 $?

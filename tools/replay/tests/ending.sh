@@ -20,9 +20,22 @@ expect_eq "gave up: failed waits" 10 "$(grep -c 'wait failed' <<<"$out")"
 expect_match "gave up: message" "replay: the script <script-text> has ended.*keeps waiting" "$(cat err.txt)"
 expect_eq "gave up: last frame" "frame-000004.bmp" "$(cd out && echo frame-*.bmp)"
 
-# A program that never asks for events is stopped by --timeout.
-"$REPLAY" --timeout 1 --script-text "key a" -- sleep 30 2>err.txt
-expect_eq "timeout: status" 124 $?
-expect_match "timeout: message" "ran longer than 1 s" "$(cat err.txt)"
+# How the program ended, told apart: a timeout (--timeout 1; a program that
+# ignores SIGTERM gets SIGKILL 5 s later), a kill by a signal (SIGKILL is what
+# the out-of-memory killer sends), the program's own status (124 and 137
+# included), and a program that cannot be started.
+while IFS='|' read -r program status message; do
+    msg=$(eval "\"\$REPLAY\" --timeout 1 --script-text 'key a' -- $program" 2>&1 >/dev/null)
+    expect_eq "$program: status" "$status" $?
+    expect_eq "$program: message" "$message" "$msg"
+done <<'TABLE'
+sleep 30|124|replay: the program ran longer than 1 s and was stopped
+bash -c 'trap "" TERM; while :; do sleep 0.1; done'|124|replay: the program ran longer than 1 s and was stopped
+bash -c 'kill -KILL $$'|71|replay: the program was killed by signal 9 (SIGKILL: Killed)
+bash -c 'ulimit -c 0; kill -SEGV $$'|71|replay: the program was killed by signal 11 (SIGSEGV: Segmentation fault)
+bash -c 'exit 124'|124|
+bash -c 'exit 137'|137|
+./no-such-program|127|replay: cannot run ./no-such-program: No such file or directory
+TABLE
 
 finish

@@ -39,6 +39,50 @@ msg=$(REPLAY_SCRIPT=bad.txt LD_PRELOAD="$(dirname "$REPLAY")/libreplay-preload.s
 expect_eq "preload alone: status" 65 $?
 expect_eq "preload alone: message" 'replay: bad.txt:2: unknown key "nope"' "$msg"
 
+# Waits that add up past what SDL_GetTicks can count are refused where they
+# pass it (49 days and 17 hours).
+{ for i in $(seq 50); do echo "wait 86400000"; done; } >long.txt
+msg=$("$REPLAY" --frames none long.txt -- "$PROBE" --timer 0 2>&1 >/dev/null)
+expect_eq "clock: status" 65 $?
+expect_eq "clock: message" "replay: long.txt:50: the waits up to here add up to 4320000000 ms, \
+past 4294967295 ms, the most SDL_GetTicks can count" "$msg"
+
+# A script that is a folder or larger than 1 MiB is refused, however it is
+# given: by name, through a pipe, on standard input, or to the preload
+# library alone.  A script of exactly 1 MiB plays.
+preload=$(dirname "$REPLAY")/libreplay-preload.so
+mkdir -p folder
+head -c 1048575 /dev/zero | tr '\0' '#' >limit.txt && echo >>limit.txt
+cp limit.txt over.txt && echo >>over.txt
+mkfifo fifo
+too_large="is larger than 1048576 bytes (1 MiB), the most a script may be"
+while IFS='|' read -r how message; do
+    case $how in
+        folder) msg=$("$REPLAY" folder -- "$PROBE" 2>&1) ;;
+        "folder, preload alone")
+            msg=$(REPLAY_SCRIPT=folder LD_PRELOAD=$preload "$PROBE" 2>&1) ;;
+        "1 MiB") msg=$("$REPLAY" --frames none limit.txt -- "$PROBE" --timer 0 2>&1 >/dev/null) ;;
+        "1 MiB + 1") msg=$("$REPLAY" over.txt -- "$PROBE" 2>&1) ;;
+        "1 MiB + 1 through a pipe")
+            cat over.txt >fifo &
+            msg=$(timeout 20 "$REPLAY" fifo -- "$PROBE" 2>&1) ;;
+        "100 MB on stdin") msg=$(yes "key a" | head -c 100000000 | timeout 60 "$REPLAY" - -- "$PROBE" 2>&1) ;;
+        "1 MiB + 1, preload alone")
+            msg=$(REPLAY_SCRIPT=over.txt LD_PRELOAD=$preload "$PROBE" 2>&1) ;;
+    esac
+    status=$?
+    expect_eq "$how: status" "$([[ -n $message ]] && echo 65 || echo 0)" "$status"
+    expect_eq "$how: message" "$message" "$msg"
+done <<TABLE
+folder|replay: the script folder is a folder, not a file
+folder, preload alone|replay: the script folder is a folder, not a file
+1 MiB|
+1 MiB + 1|replay: the script over.txt $too_large
+1 MiB + 1 through a pipe|replay: the script fifo $too_large
+100 MB on stdin|replay: the script <stdin> $too_large
+1 MiB + 1, preload alone|replay: the script over.txt $too_large
+TABLE
+
 while IFS='|' read -r args message; do
     read -r -a words <<<"$args"
     msg=$("$REPLAY" "${words[@]}" 2>&1)

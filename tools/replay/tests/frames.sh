@@ -31,6 +31,31 @@ expect_eq "default frames" "frame-000004.bmp" "$(cd replay-out && echo frame-*.b
 expect_eq "first frame" "202020 202020" "$(pixel out/frame-000001.bmp 0 0) $(pixel out/frame-000001.bmp 3 4)"
 expect_eq "last frame" "202020 ff0000" "$(pixel out/frame-000004.bmp 0 0) $(pixel out/frame-000004.bmp 3 4)"
 
+# A full disk (here a file size limit of 1 KB, with SIGXFSZ ignored so that
+# writes fail instead): a frame that cannot be written whole fails the run
+# with status 73, is told once, and leaves no cut-short file.  A program that
+# fails by itself keeps its own status.
+full_disk() { (trap '' XFSZ && ulimit -f 1 && "$REPLAY" "$@" 2>&1 >/dev/null); }
+rm -rf out
+msg=$(full_disk --out out --script-text "key a" -- "$PROBE" --timer 0)
+expect_eq "full disk: status" 73 $?
+expect_eq "full disk: message" "replay: cannot save frame 4 as $PWD/out/frame-000004.bmp: File too large" "$msg"
+expect_eq "full disk: no frame left" "" "$(ls out)"
+msg=$(full_disk --frames all --out out --script-text "key a" -- "$PROBE" --timer 0)
+expect_eq "full disk, all frames: status" 73 $?
+expect_eq "full disk, all frames: message" "replay: cannot save frame 1 as $PWD/out/frame-000001.bmp: File too large
+replay: 4 frames in all could not be saved" "$msg"
+full_disk --out out --script-text "key q" -- "$PROBE" --timer 0 >/dev/null
+expect_eq "full disk, failing program: its status" 7 $?
+
+# A frame's name taken by a pipe (the launcher clears the folder first; the
+# preload library alone does not): never a wait for a reader, status 73.
+mkdir -p pipe && rm -f pipe/* && mkfifo pipe/frame-000002.bmp
+msg=$(REPLAY_SCRIPT_NAME=x REPLAY_OUT=pipe LD_PRELOAD="$(dirname "$REPLAY")/libreplay-preload.so" \
+      timeout 20 "$PROBE" --timer 0 2>&1 >/dev/null)
+expect_eq "pipe: status" 73 $?
+expect_eq "pipe: message" "replay: cannot save frame 2 as pipe/frame-000002.bmp: not a regular file" "$msg"
+
 # The log: video mode, timers, each frame with its virtual time, the end.
 "$REPLAY" --frames 2 --out out --log log.txt --script-text "tick 2; key escape" -- "$PROBE" >/dev/null
 expect_eq "log" "t=0 video mode 32x24 bpp=32 flags=0x40000001

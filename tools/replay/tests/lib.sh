@@ -34,6 +34,28 @@ pixel() {
         awk '{ print $3 $2 $1 }'
 }
 
+# blank_bmp W H FILE: a black 24-bit BMP of any size, written directly.
+blank_bmp() {
+    local row=$((($1 * 3 + 3) / 4 * 4)) size
+    size=$((row * $2))
+    { printf BM; le32 $((54 + size)) 0 54 40 "$1" "$2"; printf '\x01\x00\x18\x00'
+      le32 0 "$size" 2835 2835 0 0; head -c "$size" /dev/zero; } >"$3"
+}
+le32() {
+    local v
+    for v; do
+        printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) \
+            $((v >> 16 & 255)) $((v >> 24 & 255)))"
+    done
+}
+
+# as_user CMD...: runs CMD as an unprivileged user, since root may write
+# anywhere; fails when that cannot be done here.
+as_user() {
+    if [[ $(id -u) != 0 ]]; then "$@"
+    else setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; fi
+}
+
 finish() {
     if [[ $failures -gt 0 ]]; then
         echo "$TEST_NAME: $failures check(s) failed"

@@ -33,4 +33,14 @@ t=10 timer add #1 period=50
 t=10 line 3: tick
 t=60 timer remove #1 period=50" "$(grep -E 'tick|timer' log.txt)"
 
+# The clock never wraps: a tick that would move it past 2^32 - 1 ms (the
+# third of a 2,000,000,000 ms timer) stops the program, which sees the first
+# two ticks on time, with status 65 and the line.
+out=$("$REPLAY" --frames none --script-text "key a; tick 3" -- "$PROBE" --timer 2000000000 2>err.txt)
+expect_eq "clock limit: status" 65 $?
+expect_eq "clock limit: ticks" "user code=2000000000 now=2000000000 user code=-294967296 now=4000000000 " \
+    "$(ticks <<<"$out")"
+expect_eq "clock limit: message" "replay: <script-text>:2: the virtual clock would pass 4294967295 ms, \
+the most SDL_GetTicks can count; stopping the program" "$(cat err.txt)"
+
 finish

@@ -1,0 +1,129 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace replay {
+
+namespace {
+
+std::string reason(int err) { return std::strerror(err); }
+
+}  // namespace
+
+bool read_script(const std::string& path, const std::string& name, std::string& text,
+                 std::string& error) {
+    text.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the script " + name + ": " + reason(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        error = "the script " + name + " is a folder, not a file";
+        return false;
+    }
+    // One byte past the limit tells a script that is too large.
+    char buf[65536];
+    while (text.size() <= kMaxScriptBytes) {
+        ssize_t n = read(fd, buf, std::min(sizeof buf, kMaxScriptBytes + 1 - text.size()));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot read the script " + name + ": " + reason(errno);
+            close(fd);
+            return false;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (text.size() > kMaxScriptBytes) {
+        text.clear();
+        error = "the script " + name + " is larger than " + std::to_string(kMaxScriptBytes) +
+                " bytes (1 MiB), the most a script may be";
+        return false;
+    }
+    return true;
+}
+
+bool write_file(const std::string& path, const void* data, std::size_t size, std::string& error) {
+    // Only a regular file is written: opening a pipe would wait for a reader
+    // (O_NONBLOCK covers one made between the two calls).
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        error = reason(errno);
+        return false;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        error = "not a regular file";
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    std::size_t left = size;
+    int err = 0;
+    while (left > 0 && !err) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0 && !err) err = errno;
+    if (err) {
+        unlink(path.c_str());
+        error = reason(err);
+        return false;
+    }
+    return true;
+}
+
+bool save_bmp(SDL_Surface* surface, const std::string& path, const BmpEncoder& sdl,
+              std::string& error) {
+    // Room for the largest header and palette any SDL writes, and rows of up
+    // to 4 bytes a pixel plus padding.
+    const std::size_t w = static_cast<std::size_t>(surface->w);
+    const std::size_t h = static_cast<std::size_t>(surface->h);
+    const std::size_t room = 14 + 124 + 256 * 4 + h * (w * 4 + 3);
+    if (room > 0x7FFFFFFF) {
+        error = "the picture is too large for a BMP file";
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[room]);
+    if (!buf) {
+        error = "not enough memory";
+        return false;
+    }
+    SDL_RWops* rw = sdl.from_mem(buf.get(), static_cast<int>(room));
+    if (!rw) {
+        error = "not enough memory";
+        return false;
+    }
+    int saved = sdl.save(surface, rw, 0);
+    int size = rw->seek(rw, 0, RW_SEEK_CUR);
+    sdl.free_rw(rw);
+    if (saved != 0 || size <= 0) {
+        error = "the picture could not be encoded";
+        return false;
+    }
+    return write_file(path, buf.get(), static_cast<std::size_t>(size), error);
+}
+
+}  // namespace replay
