@@ -30,7 +30,7 @@
 // One name clash to know: with `using namespace std;` the call `move(1, 2)`
 // is ambiguous with `std::move` and does not compile; write `skorn::move(1, 2)`.
 //
-// Build: link the `graphics` library (CMake target `skorn::graphics`), which
+// Build: link the `skorn` library (CMake target `skorn::skorn`), which
 // brings SDL 1.2 along. For a browser page: `./run --web file.cpp`.
 #ifndef SKORN_GRAPHICS_HPP
 #define SKORN_GRAPHICS_HPP

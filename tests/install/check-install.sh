@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the library into a fresh prefix and builds a program against it
 # from outside the tree, both ways a student would: with CMake's
-# find_package(skorn), and with one g++ line through pkg-config. Both
+# find_package(skorn) (under both names of its target, skorn::skorn and
+# skorn::graphics), and with one g++ line through pkg-config. Both
 # programs then run headless and must present a frame and end on Escape.
 #
 #   check-install.sh BUILD_DIR SOURCE_DIR REPLAY
@@ -22,7 +23,7 @@ cmake_minimum_required(VERSION 3.16)
 project(outside CXX)
 find_package(skorn REQUIRED)
 add_executable(hello hello.cpp)
-target_link_libraries(hello PRIVATE skorn::graphics)
+target_link_libraries(hello PRIVATE skorn::skorn)
 add_executable(hello2 hello2.cpp)
 target_link_libraries(hello2 PRIVATE skorn::graphics)
 CMAKE

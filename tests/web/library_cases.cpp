@@ -21,7 +21,7 @@
 #include <emscripten.h>
 #endif
 
-#include "../picture.hpp"
+#include "../common/picture.hpp"
 #include "graphics.hpp"
 
 using namespace skorn;

@@ -10,23 +10,19 @@ function(skorn_page target name source)
   endif()
   set(skorn_pages ${skorn_pages} ${name} PARENT_SCOPE)
   add_executable(${target} ${source})
-  target_link_libraries(${target} PRIVATE skorn::graphics)
+  target_link_libraries(${target} PRIVATE skorn::skorn)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
     LINK_DEPENDS "${PROJECT_SOURCE_DIR}/libgraphics/backend_web.js;${PROJECT_SOURCE_DIR}/libgraphics/web_page.html")
 endfunction()
 
-file(GLOB skorn_demos LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/demos/*)
-foreach(dir ${skorn_demos})
-  get_filename_component(name ${dir} NAME)
-  skorn_page(${name} ${name} ${dir}/main.cpp)
+foreach(name snowflakes particles fire mousefire fountain)
+  skorn_page(${name} ${name} ${PROJECT_SOURCE_DIR}/demos/${name}/main.cpp)
 endforeach()
 
-file(GLOB skorn_lessons ${PROJECT_SOURCE_DIR}/examples/*.cpp)
-foreach(src ${skorn_lessons})
-  get_filename_component(name ${src} NAME_WE)
-  skorn_page(example_${name} ${name} ${src})
+foreach(name hello events canvas animation)
+  skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 
 foreach(src ${SKORN_WEB_PROGRAMS})
@@ -35,6 +31,5 @@ foreach(src ${SKORN_WEB_PROGRAMS})
   skorn_page(own_${name} own/${name} ${src})
 endforeach()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/tests/web/library_cases.cpp)
-  skorn_page(library_cases library_cases ${PROJECT_SOURCE_DIR}/tests/web/library_cases.cpp)
-endif()
+# The browser tests' page (tests/web).
+skorn_page(library_cases library_cases ${PROJECT_SOURCE_DIR}/tests/web/library_cases.cpp)

@@ -1,14 +1,14 @@
 // The heat grid of the two fire programs, kept by the tests beside the real
 // program: fed with the same unseeded rand() draws in the same order, it must
 // give the same picture after every step.
-#ifndef DEMOS_HEAT_MODEL_HPP
-#define DEMOS_HEAT_MODEL_HPP
+#ifndef PROGRAM_TEST_HEAT_MODEL_HPP
+#define PROGRAM_TEST_HEAT_MODEL_HPP
 
 #include <cstdlib>
 
 #include "replay_run.hpp"
 
-namespace demos_test {
+namespace program_test {
 
 struct heat_model {
     int t[130][100] = {};
@@ -50,6 +50,6 @@ struct heat_model {
     }
 };
 
-}  // namespace demos_test
+}  // namespace program_test
 
 #endif

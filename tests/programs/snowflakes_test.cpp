@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "scripted_run.hpp"
+#include "labels.hpp"
+#include "replay_run.hpp"
 
-using namespace demo_test;
+using namespace program_test;
 
 namespace {
 
@@ -119,15 +120,13 @@ TEST(Snowflakes, FramesMatchTheFlakesRulesPixelForPixel) {
         "tick 3; move 120 80; key space; tick 2; down left 200 40; tick 4; move 300 300; tick 2;"
         "down right 300 300; tick 3; up left 300 300; tick 3; up right 300 300; click middle 50 50;"
         "wheel up 60 70; tick 3; key space; tick 2";
-    run_result r = run(SNOWFLAKES_BIN, script);
+    run_result r = replay(PROGRAM_SNOWFLAKES, script);
     ASSERT_EQ(r.status, 0) << r.log;
 
     snow_model m;
     std::vector<picture> expected;
     for (const std::string& l : script_lines(script)) m.play(l, expected);
-    ASSERT_EQ(r.frames.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(same_picture(r.frames[i], expected[i])) << "frame " << i + 1;
+    EXPECT_TRUE(frames_match(r, expected));
 
     // The run did meet the cases that the rules tell apart.
     EXPECT_GT(m.wrapped_bottom, 0);
@@ -136,19 +135,20 @@ TEST(Snowflakes, FramesMatchTheFlakesRulesPixelForPixel) {
 }
 
 TEST(Snowflakes, DrawsOnlyOnTicksWithTheCountAndPointerInTheLabel) {
-    run_result r = run(SNOWFLAKES_BIN,
-                       "tick; key space; tick; move 200 150; click left 210 160; key a; key space; key escape; tick");
+    run_result r = replay(PROGRAM_SNOWFLAKES,
+                          "tick; key space; tick; move 200 150; click left 210 160; key a; key space; key escape; tick");
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 2u);   // the Escape ends it before a third tick
-    EXPECT_TRUE(shows_label(r.frames[0], label(1000, 0, 0)));
-    EXPECT_TRUE(shows_label(r.frames[1], label(1500, 0, 0)));
+    ASSERT_EQ(r.frames(), 2);   // the Escape ends it before a third tick
+    EXPECT_TRUE(shows_label(r.frame(1), label(1000, 0, 0)));
+    EXPECT_TRUE(shows_label(r.frame(2), label(1500, 0, 0)));
 
-    r = run(SNOWFLAKES_BIN, "move 200 150; key space; tick; click left 210 160; key a; key space; tick; tick");
+    r = replay(PROGRAM_SNOWFLAKES,
+               "move 200 150; key space; tick; click left 210 160; key a; key space; tick; tick");
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 3u);
-    EXPECT_TRUE(shows_label(r.frames[0], label(1500, 200, 150)));
-    EXPECT_TRUE(shows_label(r.frames[1], label(2000, 210, 160)));
-    EXPECT_TRUE(shows_label(r.frames[2], label(2000, 210, 160)));
+    ASSERT_EQ(r.frames(), 3);
+    EXPECT_TRUE(shows_label(r.frame(1), label(1500, 200, 150)));
+    EXPECT_TRUE(shows_label(r.frame(2), label(2000, 210, 160)));
+    EXPECT_TRUE(shows_label(r.frame(3), label(2000, 210, 160)));
 }
 
 // With every draw 254, all flakes start at (254, 254) with nearness 254, never
@@ -167,13 +167,13 @@ class SnowflakesWhirl : public ::testing::TestWithParam<whirl_case> {};
 
 TEST_P(SnowflakesWhirl, TurnsTheFlakeAroundThePointer) {
     const whirl_case& c = GetParam();
-    run_result r = run(SNOWFLAKES_BIN,
-                       std::string("down ") + c.button + " " + std::to_string(c.px) + " " + std::to_string(c.py) +
-                           "; tick",
-                       "254");
+    run_result r = replay(PROGRAM_SNOWFLAKES,
+                          std::string("down ") + c.button + " " + std::to_string(c.px) + " " + std::to_string(c.py) +
+                              "; tick",
+                          fixed_rand("254"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 1u);
-    auto at = only_pixel(r.frames[0], grey254);
+    ASSERT_EQ(r.frames(), 1);
+    auto at = only_pixel(r.frame(1), grey254);
     ASSERT_NE(at.first, -1);
     // Measured from where the fall alone would take it.
     int along = (at.first - 254) * c.dx + (at.second - 257) * c.dy;
@@ -204,20 +204,20 @@ TEST(Snowflakes, WhirlAngleIsSinglePrecision) {
     // straight down, about 92 pixels; only the rounding of the angle nudges
     // them sideways. The single-precision angle is a hair past pi, which puts
     // them a hundred-thousandth of a pixel left of column 222.
-    run_result r = run(SNOWFLAKES_BIN, "down left 223 222; tick", "222");
+    run_result r = replay(PROGRAM_SNOWFLAKES, "down left 223 222; tick", fixed_rand("222"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 1u);
-    EXPECT_EQ(only_pixel(r.frames[0], 0xDEDEDE), std::make_pair(221, 316));
+    ASSERT_EQ(r.frames(), 1);
+    EXPECT_EQ(only_pixel(r.frame(1), 0xDEDEDE), std::make_pair(221, 316));
 }
 
 TEST(Snowflakes, ButtonWhirlsFromPressToRelease) {
     // Pressed right of the flake, moved on (still held), then released.
-    run_result r = run(SNOWFLAKES_BIN, "down left 224 254; tick; move 224 150; tick; up left 224 150; tick; tick",
-                       "254");
+    run_result r = replay(PROGRAM_SNOWFLAKES,
+                          "down left 224 254; tick; move 224 150; tick; up left 224 150; tick; tick", fixed_rand("254"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 4u);
+    ASSERT_EQ(r.frames(), 4);
     std::vector<std::pair<int, int>> at;
-    for (const picture& f : r.frames) at.push_back(only_pixel(f, grey254));
+    for (const picture& f : r.pictures()) at.push_back(only_pixel(f, grey254));
     EXPECT_LT(at[0].second, 160);                  // whirled up past the pointer's row ...
     EXPECT_LT(at[1].second, at[0].second - 50);    // ... and again after the motion
     for (int i : {2, 3}) {                         // released: the plain fall of 3.54
@@ -230,10 +230,11 @@ TEST(Snowflakes, ButtonWhirlsFromPressToRelease) {
 TEST(Snowflakes, FlakeThrownAboveTheWindowIsNotDrawn) {
     // Four pixels from the pointer the push is about 5,500 pixels upwards;
     // the flake stays out of sight for many frames.
-    run_result r = run(SNOWFLAKES_BIN, "down left 250 254; tick; up left 250 254; tick 3", "254");
+    run_result r =
+        replay(PROGRAM_SNOWFLAKES, "down left 250 254; tick; up left 250 254; tick 3", fixed_rand("254"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 4u);
-    for (const picture& f : r.frames) {
+    ASSERT_EQ(r.frames(), 4);
+    for (const picture& f : r.pictures()) {
         EXPECT_TRUE(pixels_of(f, grey254).empty());
         EXPECT_TRUE(shows_label(f, label(1000, 250, 254)));
     }
@@ -243,16 +244,16 @@ TEST(Snowflakes, NearestFlakeFallsAndWrapsAtTheBottomAndTheSide) {
     // Every draw 509: the flakes start at (109, 109) with nearness 254, and
     // each frame drifts them the full 2.54 pixels left and drops them 3.54.
     // In 90 frames they pass the left edge (frame 43) and the bottom (83).
-    run_result r = run(SNOWFLAKES_BIN, "tick 90", "509");
+    run_result r = replay(PROGRAM_SNOWFLAKES, "tick 90", fixed_rand("509"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 90u);
+    ASSERT_EQ(r.frames(), 90);
     float x = 109, y = 109;
     for (int i = 0; i < 90; ++i) {
         x = x + 0 / 100.0 - 2.54;
         if (x < 0) x += W;
         y = y + 254 / 100.0 + 1;
         if (y >= H) y -= H;
-        EXPECT_EQ(only_pixel(r.frames[i], grey254), std::make_pair(int(x), int(y))) << "frame " << i + 1;
+        EXPECT_EQ(only_pixel(r.frame(i + 1), grey254), std::make_pair(int(x), int(y))) << "frame " << i + 1;
     }
     EXPECT_GT(x, 250);   // it did wrap at the side ...
     EXPECT_LT(y, 109);   // ... and at the bottom
@@ -264,12 +265,12 @@ TEST(Snowflakes, FarthestFlakeFallsExactlyOnePixelAFrame) {
     // grey-100 one at (155, 155) that, with these draws, falls exactly one
     // pixel straight down; every odd flake is one of nearness 0 at the same
     // place, drawn after it. While the two fall alike, no grey shows.
-    run_result r = run(SNOWFLAKES_BIN, "tick 60; down left 155 230; tick", "51355,25755");
+    run_result r = replay(PROGRAM_SNOWFLAKES, "tick 60; down left 155 230; tick", fixed_rand("51355,25755"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 61u);
-    for (int i = 0; i < 60; ++i) EXPECT_TRUE(pixels_of(r.frames[i], 0x646464).empty()) << "frame " << i + 1;
+    ASSERT_EQ(r.frames(), 61);
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(pixels_of(r.frame(i + 1), 0x646464).empty()) << "frame " << i + 1;
     // A whirl pushes the nearer flake harder and uncovers it.
-    EXPECT_FALSE(pixels_of(r.frames[60], 0x646464).empty());
+    EXPECT_FALSE(pixels_of(r.frame(61), 0x646464).empty());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "replay_run.hpp"
 
-using namespace demos_test;
+using namespace program_test;
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(Fountain, FullScreenFramesOnTicksMatchTheModel) {
 
     // A full-screen picture is large: a handful of frames show everything,
     // as a wrong pixel stays on a screen that is never cleared.
-    const run_result run = replay(DEMOS_FOUNTAIN, script, "1,2,30,31,32,56,57,72,73,82,83,100,last");
+    const run_result run = replay(PROGRAM_FOUNTAIN, script, "1,2,30,31,32,56,57,72,73,82,83,100,last");
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.log_line("video mode 800x600 bpp=32 flags=0xc0000001"), "")
         << "full screen wanted: " << run.log_line("video mode");
@@ -119,20 +119,20 @@ TEST(Fountain, FullScreenFramesOnTicksMatchTheModel) {
     for (std::size_t i = 0; i < std::size(lines); ++i)
         EXPECT_EQ(run.frames_after_line[i + 1], lines[i].frames) << lines[i].line;
 
+    // The lines before a frame act on the model first; each frame is a tick.
     fountain_model model;
-    int n = 0, compared = 0;
-    for (const auto& l : lines) {
-        if (l.act == mouse) model.mouse(l.x, l.y);
-        if (l.act == space) model.burst();
-        if (l.act != tick) continue;
-        for (int k = 0; k < l.frames; ++k) {
-            model.tick();
-            if (!run.saved(++n)) continue;
-            ++compared;
-            ASSERT_EQ(difference(model.screen, run.frame(n)), "")
-                << "frame " << n << ", in \"" << l.line << "\"";
+    std::size_t played = 0;
+    const auto model_after = [&](std::size_t line, int) {
+        for (; played < line; ++played) {
+            if (lines[played].act == mouse) model.mouse(lines[played].x, lines[played].y);
+            if (lines[played].act == space) model.burst();
         }
-    }
+        model.tick();
+        return model.screen;
+    };
+    EXPECT_TRUE(frames_match(run, model_after));
+    int compared = 0;
+    for (int n = 1; n <= run.frames(); ++n) compared += run.saved(n);
     EXPECT_EQ(compared, 13);
 }
 
@@ -149,7 +149,7 @@ TEST(Fountain, NewDropsSprayFromTheSource) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const run_result run = replay(DEMOS_FOUNTAIN, c.script, "last");
+        const run_result run = replay(PROGRAM_FOUNTAIN, c.script, "last");
         ASSERT_EQ(run.status, 0);
         const picture p = run.frame(run.frames());
         ASSERT_EQ(p.w, 800);
@@ -168,7 +168,7 @@ TEST(Fountain, NewDropsSprayFromTheSource) {
 // The first drops fade by 5 a tick from 255: grey 5 at tick 50, black at 51,
 // and at 52 those that never bounced are reborn at the source, at 255.
 TEST(Fountain, UnbouncedDropLivesFiftyTwoTicks) {
-    const run_result run = replay(DEMOS_FOUNTAIN, "tick 52", "50-52");
+    const run_result run = replay(PROGRAM_FOUNTAIN, "tick 52", "50-52");
     ASSERT_EQ(run.status, 0);
     auto count = [](const picture& p, int grey) {
         return std::count(p.px.begin(), p.px.end(), rgb(grey, grey, grey));

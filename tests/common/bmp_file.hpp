@@ -1,7 +1,7 @@
 // Frames as the program tests see them: the reader of the BMP files that the
 // replay tool and the library's save write.
-#ifndef DEMOS_BMP_FILE_HPP
-#define DEMOS_BMP_FILE_HPP
+#ifndef SKORN_TEST_BMP_FILE_HPP
+#define SKORN_TEST_BMP_FILE_HPP
 
 #include <cstdint>
 #include <fstream>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../picture.hpp"
+#include "picture.hpp"
 
-namespace demos_test {
+namespace program_test {
 
 using skorn_test::picture;
 
@@ -56,6 +56,6 @@ inline picture load_bmp(const std::string& path) {
     return p;
 }
 
-}  // namespace demos_test
+}  // namespace program_test
 
 #endif

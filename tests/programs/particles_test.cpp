@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "scripted_run.hpp"
+#include "labels.hpp"
+#include "replay_run.hpp"
 
-using namespace demo_test;
+using namespace program_test;
 
 namespace {
 
@@ -115,27 +116,25 @@ TEST(Particles, FramesMatchTheChaseAndTheViewPixelForPixel) {
     const std::string script =
         "tick 5; move 150 200; tick 5; key space; tick 3; move 700 30; tick 5; click left 20 390; key space;"
         "tick 3; wheel down 420 10; tick 3; move 333 250; tick 4";
-    run_result r = run(PARTICLES_BIN, script);
+    run_result r = replay(PROGRAM_PARTICLES, script);
     ASSERT_EQ(r.status, 0) << r.log;
 
     cloud_model m;
     std::vector<picture> expected;
     for (const std::string& l : script_lines(script)) m.play(l, expected);
-    ASSERT_EQ(r.frames.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(same_picture(r.frames[i], expected[i])) << "frame " << i + 1;
+    EXPECT_TRUE(frames_match(r, expected));
     EXPECT_GT(m.hidden, 0);   // the run did turn points out of view
 }
 
 TEST(Particles, DrawsOnlyOnTicksWithTheCountAndPointerInTheLabel) {
-    run_result r = run(PARTICLES_BIN,
-                       "tick; key space; tick; move 200 150; down left 210 160; key a; key space; up left 220 170;"
-                       "tick; key escape; tick");
+    run_result r = replay(PROGRAM_PARTICLES,
+                          "tick; key space; tick; move 200 150; down left 210 160; key a; key space; up left 220 170;"
+                          "tick; key escape; tick");
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 3u);
-    EXPECT_TRUE(shows_label(r.frames[0], label(100, 0, 0)));
-    EXPECT_TRUE(shows_label(r.frames[1], label(200, 0, 0)));
-    EXPECT_TRUE(shows_label(r.frames[2], label(300, 220, 170)));
+    ASSERT_EQ(r.frames(), 3);
+    EXPECT_TRUE(shows_label(r.frame(1), label(100, 0, 0)));
+    EXPECT_TRUE(shows_label(r.frame(2), label(200, 0, 0)));
+    EXPECT_TRUE(shows_label(r.frame(3), label(300, 220, 170)));
 }
 
 TEST(Particles, PointsStepOneUnitTowardTheirTargetsAndWaitOnThem) {
@@ -145,11 +144,11 @@ TEST(Particles, PointsStepOneUnitTowardTheirTargetsAndWaitOnThem) {
     // 100 - k; with the view unturned a point of depth z shows at column
     // 272 + z. At tick 50 they meet and from then on sit exactly on their
     // targets, where they stay; the last one drawn is blue.
-    run_result r = run(PARTICLES_BIN, "tick 60", "100,100,0,0,0,200,100,100,100,200,0,0");
+    run_result r = replay(PROGRAM_PARTICLES, "tick 60", fixed_rand("100,100,0,0,0,200,100,100,100,200,0,0"));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 60u);
+    ASSERT_EQ(r.frames(), 60);
     for (int k = 1; k <= 60; ++k) {
-        const picture& f = r.frames[k - 1];
+        const picture f = r.frame(k);
         bool red_whole, blue_whole;
         std::vector<int> red = squares_on_row(f, 0xC80000, 100, &red_whole);
         std::vector<int> blue = squares_on_row(f, 0x0000C8, 100, &blue_whole);
@@ -184,12 +183,12 @@ class ParticlesRange : public ::testing::TestWithParam<range_case> {};
 
 TEST_P(ParticlesRange, OnlyPointsInsideTheVisibleRangeAreDrawnButAllCount) {
     const range_case& c = GetParam();
-    run_result r = run(PARTICLES_BIN, (c.mx ? "move " + std::to_string(c.mx) + " 5; " : "") + "tick 3",
-                       std::to_string(c.k));
+    run_result r = replay(PROGRAM_PARTICLES, (c.mx ? "move " + std::to_string(c.mx) + " 5; " : "") + "tick 3",
+                          fixed_rand(std::to_string(c.k)));
     ASSERT_EQ(r.status, 0) << r.log;
-    ASSERT_EQ(r.frames.size(), 3u);
+    ASSERT_EQ(r.frames(), 3);
     const std::uint32_t grey = std::uint32_t(c.k % 255) * 0x010101;
-    for (const picture& f : r.frames) {
+    for (const picture& f : r.pictures()) {
         bool whole;
         std::vector<int> at = squares_on_row(f, grey, c.k % 400, &whole);
         if (c.column >= 0) {

@@ -9,7 +9,7 @@
 
 #include "replay_run.hpp"
 
-using namespace demos_test;
+using namespace program_test;
 
 namespace {
 
@@ -26,11 +26,11 @@ struct end_case {
     std::vector<std::pair<std::size_t, int>> frames_after;  // {line, frames presented after it}
 };
 
-const program programs[] = {{"fire", DEMOS_FIRE},
-                            {"mousefire", DEMOS_MOUSEFIRE},
-                            {"fountain", DEMOS_FOUNTAIN},
-                            {"snowflakes", DEMOS_SNOWFLAKES},
-                            {"particles", DEMOS_PARTICLES}};
+const program programs[] = {{"fire", PROGRAM_FIRE},
+                            {"mousefire", PROGRAM_MOUSEFIRE},
+                            {"fountain", PROGRAM_FOUNTAIN},
+                            {"snowflakes", PROGRAM_SNOWFLAKES},
+                            {"particles", PROGRAM_PARTICLES}};
 
 const end_case ends[] = {
     {"EscapeBeforeAnyEvent", "key escape\ntick 3", "finished before the script; next unplayed line 2", 2, {{1, 0}}},

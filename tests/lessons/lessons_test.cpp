@@ -2,68 +2,26 @@
 // they show is checked in the frames they present. (hello, whose whole last
 // frame is a reference picture, is checked by replay --compare alone.)
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "bmp_file.hpp"
 #include "graphics.hpp"
+#include "replay_run.hpp"
 
 namespace {
 
-// Frames and saved files are read with the program tests' BMP reader.
-using demos_test::load_bmp;
-using demos_test::picture;
-using demos_test::rgb;
-
-// One run of a lesson under replay, in a folder of its own (which is also
-// the lesson's current folder), every frame saved.
-struct run {
-    int status = -1;
-    std::string dir;
-
-    run(const std::string& program, const std::string& script, const std::string& args = "") {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have slashes
-        dir = std::string(EXAMPLES_WORK) + "/" + name;
-        const std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cd '" + dir + "' && " +
-                                REPLAY_TOOL + " --frames all --out frames --log log --script-text '" + script +
-                                "' -- " + program + " " + args + " > output 2>&1";
-        const int raw = std::system(cmd.c_str());
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    std::string frame_file(int n) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frames/frame-%06d.bmp", n);
-        return dir + name;
-    }
-    picture frame(int n) const { return load_bmp(frame_file(n)); }
-    int frames() const {
-        int n = 0;
-        while (std::ifstream(frame_file(n + 1))) ++n;
-        return n;
-    }
-};
-
-// What the library draws for `c`, read back through a BMP file.
-picture drawn(const skorn::canvas& c, const std::string& dir) {
-    const std::string file = dir + "/expected.bmp";
-    EXPECT_TRUE(c.save(file));
-    return load_bmp(file);
-}
+// A lesson runs as the programs do in their tests: in a folder of its own,
+// which is also its current folder, every frame saved.
+using namespace program_test;
 
 // ---------------------------------------------------------------------------
 // events: each event a row, newest on top, every field of the record.
 
 TEST(Examples, EventsShowsEveryFieldOfEachEventNewestFirst) {
-    const run r(EXAMPLE_EVENTS, "key a; key ő; key up; click left 30 40; tick 2");
+    const run_result r = replay(LESSON_EVENTS, "key a; key ő; key up; click left 30 40; tick 2");
     ASSERT_EQ(r.status, 0);  // the window's close at the end of the script ends it
     // What a learner reads, newest first: a release is negative; a letter
     // without a release (SDL 1.2 reports none); ő as its Windows-1250 code.
@@ -90,7 +48,7 @@ TEST(Examples, EventsShowsEveryFieldOfEachEventNewestFirst) {
             want << color(140, 140, 140);
         want << move_to(10, 72 + 18 * static_cast<int>(i)) << text(rows[i]);
     }
-    const picture expected = drawn(want, r.dir);
+    const picture expected = drawn(want, r.dir + "/expected.bmp");
     for (std::size_t i = 0; i <= rows.size(); ++i) {  // one more: the row after the last is empty
         const int base = 72 + 18 * static_cast<int>(i);
         int differ = 0;
@@ -113,7 +71,7 @@ void PrintTo(const save_case& c, std::ostream* os) { *os << "canvas " << c.args;
 class CanvasExample : public ::testing::TestWithParam<save_case> {};
 
 TEST_P(CanvasExample, SavesTheWindowAndStampsWithAndWithoutTransparency) {
-    const run r(EXAMPLE_CANVAS, "key x", GetParam().args);
+    const run_result r = replay(LESSON_CANVAS, "key x", with_args(GetParam().args));
     ASSERT_EQ(r.status, 0);
     const picture first = r.frame(1), saved = load_bmp(r.dir + "/" + GetParam().file);
     ASSERT_EQ(first.w, 320);
@@ -151,7 +109,7 @@ std::vector<int> ball(const picture& p) {
 }
 
 TEST(Examples, AnimationMovesTheBallAStepPerTickAndBouncesOffTheWalls) {
-    const run r(EXAMPLE_ANIMATION, "tick 160; key escape");
+    const run_result r = replay(LESSON_ANIMATION, "tick 160; key escape");
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.frames(), 160) << "one frame per tick";
     std::vector<int> prev = ball(r.frame(1));
@@ -182,7 +140,7 @@ TEST(Examples, AnimationMovesTheBallAStepPerTickAndBouncesOffTheWalls) {
 }
 
 TEST(Examples, AnimationPausesOnSpaceAndGoesOnFromWhereItStood) {
-    const run r(EXAMPLE_ANIMATION, "tick 3; key space; tick 5; key space; tick 1; key escape");
+    const run_result r = replay(LESSON_ANIMATION, "tick 3; key space; tick 5; key space; tick 1; key escape");
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.frames(), 4) << "no frames while paused";
     EXPECT_EQ(ball(r.frame(4))[0] - ball(r.frame(3))[0], 3);

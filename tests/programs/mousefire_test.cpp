@@ -9,7 +9,7 @@
 #include "heat_model.hpp"
 #include "replay_run.hpp"
 
-using namespace demos_test;
+using namespace program_test;
 
 namespace {
 
@@ -44,32 +44,29 @@ TEST(Mousefire, StepsOnTicksAtThePointerFedBlock) {
     std::string script;
     for (const auto& l : lines) script += std::string(l.line) + "\n";
 
-    const run_result run = replay(DEMOS_MOUSEFIRE, script);
+    const run_result run = replay(PROGRAM_MOUSEFIRE, script);
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.frames_after_line.size(), std::size(lines) + 1);
     EXPECT_EQ(run.frames_after_line[0], 1);
     for (std::size_t i = 0; i < std::size(lines); ++i)
         EXPECT_EQ(run.frames_after_line[i + 1], lines[i].events) << lines[i].line;
 
-    const picture black(130, 100);
-    EXPECT_EQ(difference(black, run.frame(1)), "") << "the first frame";
-
+    // The first frame is black; then each event is one frame.
     heat_model model;
-    int fx = 1, fy = 98, n = 1;
-    for (const auto& l : lines) {
-        for (int e = 0; e < l.events; ++e) {
-            if (l.ticks) {
-                model.feed(fx, fy);
-                model.rise_and_cool();
-            } else if (l.x != 0) {
-                fx = l.x;
-                fy = l.y;
-            }
-            ++n;
-            ASSERT_EQ(difference(model.draw(), run.frame(n)), "")
-                << "frame " << n << ", after \"" << l.line << "\"";
+    int fx = 1, fy = 98;
+    const auto model_after = [&](std::size_t line, int) {
+        if (line == 0) return picture(130, 100);
+        const script_line& l = lines[line - 1];
+        if (l.ticks) {
+            model.feed(fx, fy);
+            model.rise_and_cool();
+        } else if (l.x != 0) {
+            fx = l.x;
+            fy = l.y;
         }
-    }
+        return model.draw();
+    };
+    EXPECT_TRUE(frames_match(run, model_after));
 }
 
 // Row 0 is neither smoothed nor read by any other cell, so a feed there shows
@@ -86,7 +83,7 @@ TEST(Mousefire, BlockAtRowZeroIsCutAtTheRightEdge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const run_result run = replay(DEMOS_MOUSEFIRE, c.script, "last");
+        const run_result run = replay(PROGRAM_MOUSEFIRE, c.script, "last");
         ASSERT_EQ(run.status, 0);
         picture want(130, 100);
         for (int x : c.columns) want.at(x, 0) = rgb(254, 50, 0);

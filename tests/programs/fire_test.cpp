@@ -9,7 +9,7 @@
 #include "heat_model.hpp"
 #include "replay_run.hpp"
 
-using namespace demos_test;
+using namespace program_test;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(Fire, EveryReportedEventIsOneStep) {
     std::string script;
     for (const auto& l : lines) script += std::string(l.line) + "\n";
 
-    const run_result run = replay(DEMOS_FIRE, script);
+    const run_result run = replay(PROGRAM_FIRE, script);
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.frames_after_line.size(), std::size(lines) + 1);
     EXPECT_EQ(run.frames_after_line[0], 1) << "the first step comes before any event";
@@ -46,17 +46,18 @@ TEST(Fire, EveryReportedEventIsOneStep) {
         EXPECT_EQ(run.frames_after_line[i + 1], lines[i].steps) << lines[i].line;
 
     heat_model model;
-    for (int n = 1; n <= run.frames(); ++n) {
+    const auto model_step = [&](std::size_t, int) {
         model.seed();
         model.rise_and_cool();
-        ASSERT_EQ(difference(model.draw(), run.frame(n)), "") << "frame " << n;
-    }
+        return model.draw();
+    };
+    EXPECT_TRUE(frames_match(run, model_step));
 }
 
 // Checked on the pictures alone, without the model: what the heat grid's
 // rules promise whatever the random draws.
 TEST(Fire, ColoursAndBordersKeepTheirPromises) {
-    const run_result run = replay(DEMOS_FIRE, "tick 300");
+    const run_result run = replay(PROGRAM_FIRE, "tick 300");
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.frames(), 301);
     for (int n = 1; n <= run.frames(); ++n) {
