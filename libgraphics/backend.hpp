@@ -86,8 +86,21 @@ bool wait(input& in);
 // room for its keys, buttons and close.
 constexpr int max_waiting_ticks = 64;
 
+// Where events wait for a program slower than its input: only pointer motion
+// and ticks are ever let go. With long_queue events waiting (where SDL's own
+// queue would be full and drop whatever comes), a motion that follows a
+// motion only moves that one. Keys, buttons, the wheel and the close are
+// kept, in order, up to most_waiting events.
+constexpr int long_queue = 127;
+constexpr int most_waiting = 1 << 16;
+
 void timer_start(int ms);                   // a tick every ms (> 0) milliseconds
 void timer_stop();                          // none waiting are taken back
+
+// For tests: what waits now, and letting all of it go.
+int ticks_waiting();
+int events_waiting();
+void discard_waiting();
 
 }  // namespace backend
 }  // namespace skorn

@@ -8,7 +8,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <new>
@@ -22,12 +21,21 @@ struct skorn::detail::native_surface {
 };
 
 // The page's side; each forwards to backend_web.js.
-EM_JS(void, skorn_web_start, (), { skornWeb.start(Module); });
+EM_JS(void, skorn_web_start, (int long_queue, int most_waiting), { skornWeb.start(Module, long_queue, most_waiting); });
+EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
+// Sleeps until the page queues an event, or for `ms` milliseconds (less than
+// 0: for as long as it takes).
+EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
 EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
 EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
+EM_JS(int, skorn_web_waiting, (int discard), {
+    var n = skornWeb.queue.length;
+    if (discard) skornWeb.queue = [];
+    return n;
+});
 EM_JS(int, skorn_web_file_begin, (double size), { return skornWeb.fileBegin(size); });
 EM_JS(int, skorn_web_file_write, (const void* bytes, int n), { return skornWeb.fileWrite(bytes, n); });
 EM_JS(int, skorn_web_file_offer, (const char* name), { return skornWeb.fileOffer(UTF8ToString(name)); });
@@ -55,7 +63,7 @@ void sleep_ms(unsigned ms) {
 
 void start() {
     started = last_yield = emscripten_get_now();
-    skorn_web_start();
+    skorn_web_start(long_queue, most_waiting);
 }
 
 void shutdown() {
@@ -176,6 +184,7 @@ void fire_until(double now) {
     if (!timer.on) return;
     for (; timer.next <= now; timer.next += timer.period)
         if (timer.waiting.size() < static_cast<std::size_t>(max_waiting_ticks)) timer.waiting.push_back(timer.next);
+    skorn_web_ticks(static_cast<int>(timer.waiting.size()));
 }
 
 }  // namespace
@@ -190,6 +199,7 @@ bool wait(input& in) {
             in.kind = input::tick;
             in.time = static_cast<int>(timer.waiting.front() - started);
             timer.waiting.pop_front();
+            skorn_web_ticks(static_cast<int>(timer.waiting.size()));
             return true;
         }
         if (first_input >= 0) {
@@ -205,10 +215,9 @@ bool wait(input& in) {
             in.pressed = raw[6] != 0;
             return true;
         }
-        // Until the next tick, but input waits at most 10 ms.
-        double until = 10;
-        if (timer.on) until = std::min(until, timer.next - now);
-        sleep_ms(static_cast<unsigned>(std::max(0.0, std::ceil(until))));
+        // Until the page has an event for us or the next tick is due.
+        skorn_web_wait(timer.on ? std::max(0.0, timer.next - now) : -1.0);
+        last_yield = emscripten_get_now();
     }
 }
 
@@ -221,6 +230,16 @@ void timer_start(int ms) {
 
 // Ticks already waiting stay, as they do in SDL's queue.
 void timer_stop() { timer.on = false; }
+
+int ticks_waiting() { return static_cast<int>(timer.waiting.size()); }
+
+int events_waiting() { return ticks_waiting() + skorn_web_waiting(0); }
+
+void discard_waiting() {
+    timer.waiting.clear();
+    skorn_web_ticks(0);
+    skorn_web_waiting(1);
+}
 
 }  // namespace backend
 }  // namespace skorn
