@@ -199,7 +199,7 @@ const std::vector<entry>& entries() {
         NOTE_PICTURE("A refused move leaves the pen where it was", "refused_move", "A `move_to` or `move` to a point outside the canvas changes nothing, so whatever follows is drawn from where the pen was: here the box from (20, 20), and the line from the box's far corner.",
                      gout << move_to(20, 20) << move_to(500, 30) << box(10, 10);
                      gout << move(200, 0) << line(40, 0);),
-        NOTE("Reading events before the window is open", "`gin >> ev` waits for the next event. Keys and the mouse come from the window, so before `gout.open` only a timer (`gin.timer`) can end the wait: without one, the program waits for ever. Open the window first.",
+        NOTE("Reading events before the window is open", "`gin >> ev` waits for the next event. Keys and the mouse come from the window, so before `gout.open` only a timer (`gin.timer`) can end the wait: without one, the program waits for ever (until it is stopped from outside, with Ctrl-C say). Open the window first.",
              gout.open(400, 300);
              event ev;
              gin >> ev;),
