@@ -128,6 +128,10 @@ class Program {
       return [c.width, c.height];
     });
     assert.deepEqual(shape, size, "the window's size");
+    // The line under the picture says only what is true of every program:
+    // not which key ends it.
+    const said = await p.page.evaluate(() => document.getElementById('status').textContent);
+    assert.equal(said, 'The program is running.', 'the line under a running program');
     return p;
   }
 
