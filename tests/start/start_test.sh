@@ -90,6 +90,9 @@ case $case in
     done
     [ -n "$xvfb" ] || { echo "Xvfb did not start"; exit 1; }
     display=:$(head -n 1 "$work/display")
+    # libX11 keeps a few bytes of a connection for good (strdup), which
+    # LeakSanitizer would report against a program built with it.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     xauth -q -f "$work/cookie" add "$display" . "$cookie" 2>/dev/null
     # With the cookie: a window (a new connection to Xvfb is dropped now and
     # then, so a few tries).
