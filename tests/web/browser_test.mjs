@@ -402,7 +402,7 @@ describe('fountain', () => {
 
 describe("a learner's one-file program", () => {
   test('its page draws, takes clicks and keys, and ends with its own status when the page goes', async () => {
-    const p = await Program.open('own/learner', [200, 150]);
+    const p = await Program.open('own/learner.first-try', [200, 150]);
     await p.drawn((pic) => {
       const bg = pic.pixel(5, 5).join(), text = pic.lit(0, 17, 35).filter(([x, y]) => pic.pixel(x, y).join() === '255,255,0');
       return (bg === '0,0,80' && text.length >= 40) || `background ${bg}, ${text.length} yellow pixels`;
