@@ -149,7 +149,7 @@ const std::vector<entry>& entries() {
                    gout.refresh();),
 
         SECTION("The window"),
-        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; it is ready before any global object is built and until the last one is gone, so globals may use it (and gin) too.",
+        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; it is ready before any global object is built and until the last one is gone, so globals may use it (and gin) too. Where no window can be shown at all (no display, or one that refuses the program), the program ends before main with status 1 and one line on standard error saying why and what to do.",
                    gout.open(400, 300);
                    gout << text("Hello") << refresh;),
         NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window. Without fullscreen, and through a `canvas&` that is gout, it opens a window too.",
