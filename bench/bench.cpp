@@ -244,42 +244,60 @@ __attribute__((noinline)) void text_gfx() {
 // 5. Stamps
 // ---------------------------------------------------------------------------
 
-canvas* stamp100;
-canvas* stamp800;
+// The opaque stamps are filled boxes; the transparent ones are half black,
+// a chequerboard of 10 x 10 squares, and SDL's side copies them with colour
+// key 0 (the library no longer tells SDL about the switch: it copies itself).
+struct stamp_set {
+    canvas* small = nullptr;  // 100 x 100
+    canvas* whole = nullptr;  // 800 x 600
+};
+stamp_set opaque, keyed;
 constexpr int small_stamps = 12;
 
-void make_stamps() {
-    if (stamp100) return;
-    stamp100 = new canvas(100, 100);
-    stamp800 = new canvas(800, 600);
-    *stamp100 << color(10, 200, 30) << move_to(0, 0) << box(99, 99);
-    *stamp800 << color(30, 10, 200) << move_to(0, 0) << box(799, 599);
+canvas* chequered(int w, int h) {
+    auto* c = new canvas(w, h);
+    for (int y = 0; y < h; y += 10)
+        for (int x = (y / 10 % 2) * 10; x < w; x += 20)
+            *c << color(200, 60 + x % 100, 30) << move_to(x, y) << box(9, 9);
+    c->transparent(true);
+    SDL_SetColorKey(probe::surface(*c), SDL_SRCCOLORKEY, 0);
+    return c;
 }
 
-__attribute__((noinline)) void stamps_lib(int size) {
+void make_stamps() {
+    if (opaque.small) return;
+    opaque.small = new canvas(100, 100);
+    opaque.whole = new canvas(800, 600);
+    *opaque.small << color(10, 200, 30) << move_to(0, 0) << box(99, 99);
+    *opaque.whole << color(30, 10, 200) << move_to(0, 0) << box(799, 599);
+    keyed.small = chequered(100, 100);
+    keyed.whole = chequered(800, 600);
+}
+
+__attribute__((noinline)) void stamps_lib(const stamp_set& set, int size) {
     if (size == 100) {
-        for (int k = 0; k < small_stamps; ++k) gout << stamp(*stamp100, 60 * k, 3 * k);
+        for (int k = 0; k < small_stamps; ++k) gout << stamp(*set.small, 60 * k, 3 * k);
     } else {
-        gout << stamp(*stamp800, 0, 0);
+        gout << stamp(*set.whole, 0, 0);
     }
 }
 
-__attribute__((noinline)) void stamps_sdl(int size) {
+__attribute__((noinline)) void stamps_sdl(const stamp_set& set, int size) {
     SDL_Surface* d = screen();
     if (size == 100) {
-        SDL_Surface* s = probe::surface(*stamp100);
+        SDL_Surface* s = probe::surface(*set.small);
         for (int k = 0; k < small_stamps; ++k) {
             SDL_Rect dr{static_cast<Sint16>(60 * k), static_cast<Sint16>(3 * k), 0, 0};
             SDL_BlitSurface(s, nullptr, d, &dr);
         }
     } else {
         SDL_Rect dr{0, 0, 0, 0};
-        SDL_BlitSurface(probe::surface(*stamp800), nullptr, d, &dr);
+        SDL_BlitSurface(probe::surface(*set.whole), nullptr, d, &dr);
     }
 }
 
 __attribute__((noinline)) void copy_memcpy() {
-    SDL_Surface* s = probe::surface(*stamp800);
+    SDL_Surface* s = probe::surface(*opaque.whole);
     SDL_Surface* d = screen();
     for (int y = 0; y < 600; ++y) std::memcpy(pixel(d, 0, y), pixel(s, 0, y), 800 * 4);
 }
@@ -349,10 +367,15 @@ std::vector<pair_case> cases() {
     all.push_back({"text/40_chars", "sdl_gfx", 40.0 * text_lines, big, text_lib, text_gfx});
 #endif
     const auto stamps = [] { window(800, 600); make_stamps(); };
-    all.push_back({"stamps/100x100", "SDL_BlitSurface", small_stamps, stamps, [] { stamps_lib(100); },
-                   [] { stamps_sdl(100); }});
-    all.push_back({"stamps/800x600", "SDL_BlitSurface", 1, stamps, [] { stamps_lib(800); }, [] { stamps_sdl(800); }});
-    all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(800); }, copy_memcpy});
+    for (int size : {100, 800}) {
+        const std::string name = size == 100 ? "100x100" : "800x600";
+        const double n = size == 100 ? small_stamps : 1;
+        all.push_back({"stamps/" + name, "SDL_BlitSurface", n, stamps, [size] { stamps_lib(opaque, size); },
+                       [size] { stamps_sdl(opaque, size); }});
+        all.push_back({"stamps/" + name + "_transparent", "SDL_BlitSurface_keyed", n, stamps,
+                       [size] { stamps_lib(keyed, size); }, [size] { stamps_sdl(keyed, size); }});
+    }
+    all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(opaque, 800); }, copy_memcpy});
     all.push_back({"events/ticks", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_ticks});
     all.push_back({"events/keys", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_keys});
     return all;

@@ -1,12 +1,14 @@
-// backend.hpp - what the library asks of the system under it: surfaces,
-// pixels, fills and copies, the window, input and a timer, files. Two
-// implementations: backend_sdl.cpp (SDL 1.2 on a desktop) and backend_web.cpp
-// (a page in a browser). Internal: only the library and its tests include it.
+// backend.hpp - what only the system under the library can do: surface
+// memory (with the locks SDL wants), the window, input and a timer, and
+// writing a file's bytes. Two implementations: backend_sdl.cpp (SDL 1.2 on a
+// desktop) and backend_web.cpp (a page in a browser). Internal: only the
+// library and its tests include it.
 //
-// Every rectangle handed over is already clipped to its surfaces, and every
-// surface is 32-bit 0x00RRGGBB; the drawing, clipping and key-code rules stay
-// in graphics.cpp, so both paths give the same pixels and the same events;
-// the bytes of a BMP file come from the library too (bmp.hpp).
+// Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself
+// through pixels(): the drawing, filling, copying and clipping rules stay in
+// graphics.cpp and pixels.hpp, the key-code rules in keytbl.hpp and the bytes
+// of a BMP file in bmp.hpp, so both paths give the same pixels, events and
+// files, and neither implementation keeps a rule of its own.
 #ifndef SKORN_BACKEND_HPP
 #define SKORN_BACKEND_HPP
 
@@ -33,20 +35,10 @@ bool shape(surface* s, int& w, int& h); // its size; false unless its pixels are
 
 // Opens the pixels for direct stores: pixel (0, 0) and the words from one row
 // to the next. `locked` tells whether a lock was taken, which unlock() gives
-// back; the backend's own operations below want the surface unlocked. When
-// the pixels cannot be opened it returns false and sets nothing.
+// back; present() wants the surface unlocked. When the pixels cannot be
+// opened it returns false and sets nothing.
 bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& locked);
 void unlock(surface* s);
-
-struct rect {
-    int x, y, w, h;
-};
-
-void fill(surface* s, rect r, std::uint32_t colour);
-// Copies block r of `from` to (x, y) of `to`, which may be the same surface
-// (the block is then copied as it was before the copy); with leave_black, the
-// pixels that are exactly 0 are left out.
-void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black);
 
 // ---- files ----------------------------------------------------------------------
 
@@ -65,7 +57,9 @@ bool file_end(file* f, bool keep);
 
 // ---- the window ---------------------------------------------------------------
 
-surface* open_window(int w, int h, bool fullscreen); // black; the previous window's surface is gone
+// Its pixels may hold anything (the library clears them); the previous
+// window's surface is gone.
+surface* open_window(int w, int h, bool fullscreen);
 bool is_window(surface* s);
 void present(surface* s);                   // shows the window's pixels
 
@@ -74,6 +68,8 @@ void present(surface* s);                   // shows the window's pixels
 // One raw event as the system gives it. Keys carry SDL 1.2's key symbols
 // (keysyms.hpp) and the UTF-16 character typed (0 for releases).
 struct input {
+    // Plain names numbered from 0: the build writes them out for the page's
+    // JavaScript (libgraphics/CMakeLists.txt), which uses them by name.
     enum kind_t { other, key, motion, mouse_button, tick, quit } kind = other;
     int sym = 0;
     unsigned short unicode = 0;
@@ -90,8 +86,21 @@ bool wait(input& in);
 // room for its keys, buttons and close.
 constexpr int max_waiting_ticks = 64;
 
+// Where events wait for a program slower than its input: only pointer motion
+// and ticks are ever let go. With long_queue events waiting (where SDL's own
+// queue would be full and drop whatever comes), a motion that follows a
+// motion only moves that one. Keys, buttons, the wheel and the close are
+// kept, in order, up to most_waiting events.
+constexpr int long_queue = 127;
+constexpr int most_waiting = 1 << 16;
+
 void timer_start(int ms);                   // a tick every ms (> 0) milliseconds
 void timer_stop();                          // none waiting are taken back
+
+// For tests: what waits now, and letting all of it go.
+int ticks_waiting();
+int events_waiting();
+void discard_waiting();
 
 }  // namespace backend
 }  // namespace skorn

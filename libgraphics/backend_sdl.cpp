@@ -1,16 +1,27 @@
 // backend_sdl.cpp - the library on SDL 1.2, for a desktop window. Here the
 // surface handle is the SDL_Surface itself.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "backend.hpp"
 #include "keysyms.hpp"
@@ -34,37 +45,104 @@ static_assert(same(keysym::del, SDLK_DELETE) && same(keysym::world_0, SDLK_WORLD
                   same(keysym::menu, SDLK_MENU) && same(keysym::pause, SDLK_PAUSE),
               "keysyms.hpp holds SDL 1.2's key numbers");
 
-// Only for rectangles already clipped to a surface, whose numbers fit.
-SDL_Rect sdl_rect(rect r) {
-    SDL_Rect s;
-    s.x = static_cast<Sint16>(r.x);
-    s.y = static_cast<Sint16>(r.y);
-    s.w = static_cast<Uint16>(r.w);
-    s.h = static_cast<Uint16>(r.h);
-    return s;
+}  // namespace
+
+namespace {
+
+int SDLCALL take_event(const SDL_Event* se);
+
+// Written whenever something joins the library's queue from another thread
+// (a tick) or a signal comes, so that a waiting reader wakes at once.
+// A wake-up not yet taken back spares the next one its system call.
+int wake_fd = -1;
+std::atomic<bool> wake_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a lock-free flag, for the signal handler");
+
+void wake() {
+    if (wake_fd < 0 || wake_pending.exchange(true)) return;
+    const std::uint64_t one = 1;
+    const ssize_t done = write(wake_fd, &one, sizeof one);  // async-signal-safe
+    (void)done;  // a full counter wakes the reader all the same
 }
 
-// A surface of at least w x h for copies within one surface, kept from one
-// copy to the next so that drawing allocates nothing while the blocks fit. A
-// block that does not fit gets one of its own size: growing to the widest
-// block ever copied by the tallest would reach 16383 x 32767 pixels (2 GB).
-// Freed at shutdown, not by a destructor of its own, so that a global's
-// destructor may still copy.
-SDL_Surface* kept_scratch = nullptr;
+// SIGINT and SIGTERM. SDL would turn them into a close, which a program that
+// never reads its events, or reads on after the close, never acts on: so the
+// library takes them itself. The first becomes the window's close, queued
+// behind what came before it. The program then has a second to take it, and
+// a second after that to end; a program still reading its way through the
+// events before the close gets another second each time. After that, or at
+// a second signal, the signal ends it as it would have without the library.
+constexpr int stop_signals[] = {SIGINT, SIGTERM};
+constexpr long grace_seconds = 1;
+volatile sig_atomic_t stop_signal = 0;   // the first one that came
+volatile sig_atomic_t events_read = 0;   // by the program, counted as it reads
+volatile sig_atomic_t close_taken = 0;   // the program has read the close
+sig_atomic_t read_at_last_look = 0;      // (the handler's own)
+timer_t grace[2];                        // sends its signal again when the grace is over
+bool grace_made[2], caught[2];
 
-SDL_Surface* scratch(int w, int h) {
-    if (!kept_scratch || kept_scratch->w < w || kept_scratch->h < h) {
-        SDL_FreeSurface(kept_scratch);
-        kept_scratch = SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0);
+int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
+
+void give_grace(int sig) {
+    const int i = index_of(sig);
+    if (!grace_made[i]) return;
+    itimerspec once{};
+    once.it_value.tv_sec = grace_seconds;
+    timer_settime(grace[i], 0, &once, nullptr);
+}
+
+void on_stop_signal(int sig, siginfo_t* info, void*) {
+    const int saved = errno;
+    const bool grace_over = info && info->si_code == SI_TIMER;
+    if (!stop_signal) {
+        stop_signal = sig;
+        read_at_last_look = events_read;
+        give_grace(sig);
+        wake();
+    } else if (grace_over && !close_taken && events_read != read_at_last_look) {
+        read_at_last_look = events_read;
+        give_grace(sig);
+    } else {
+        // Delivered with its default action once this handler returns.
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+        raise(sig);
     }
-    return kept_scratch;
+    errno = saved;
 }
 
-// Black pixels are left out exactly when the source asks for it.
-void follow_switch(SDL_Surface* s, bool transparent) {
-    const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
-    if (keyed != transparent || (transparent && s->format->colorkey != 0))
-        SDL_SetColorKey(s, transparent ? SDL_SRCCOLORKEY : 0, 0);
+// Only where nothing else has a say: a signal ignored or caught before the
+// library started stays so (SDL does the same).
+void catch_stop_signals() {
+    for (int i = 0; i < 2; ++i) {
+        const int sig = stop_signals[i];
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) continue;
+        sigevent again{};
+        again.sigev_notify = SIGEV_SIGNAL;
+        again.sigev_signo = sig;
+        grace_made[i] = timer_create(CLOCK_MONOTONIC, &again, &grace[i]) == 0;
+        struct sigaction mine {};
+        mine.sa_sigaction = on_stop_signal;
+        sigemptyset(&mine.sa_mask);
+        mine.sa_flags = SA_RESTART | SA_SIGINFO;
+        caught[i] = sigaction(sig, &mine, nullptr) == 0;
+    }
+}
+
+void release_stop_signals() {
+    for (int i = 0; i < 2; ++i) {
+        if (grace_made[i]) timer_delete(grace[i]);
+        grace_made[i] = false;
+        if (!caught[i]) continue;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(stop_signals[i], &dfl, nullptr);
+        caught[i] = false;
+    }
 }
 
 }  // namespace
@@ -119,6 +197,8 @@ bool start_video() {
 
 // The one failure that ends a program, so the one the library tells of.
 void start() {
+    if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    catch_stop_signals();  // before SDL looks for handlers of its own
     if (SDL_Init(SDL_INIT_TIMER) < 0 || !start_video()) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         const char* display = std::getenv("DISPLAY");
@@ -137,12 +217,12 @@ void start() {
         std::exit(1);
     }
     SDL_EnableUNICODE(1);
+    SDL_SetEventFilter(take_event);
 }
 
 void shutdown() {
-    SDL_FreeSurface(kept_scratch);
-    kept_scratch = nullptr;
     SDL_Quit();
+    release_stop_signals();
 }
 
 // ---- surfaces ------------------------------------------------------------
@@ -169,29 +249,6 @@ bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& loc
 }
 
 void unlock(surface* s) { SDL_UnlockSurface(sdl(s)); }
-
-void fill(surface* s, rect r, std::uint32_t colour) {
-    SDL_Rect q = sdl_rect(r);
-    SDL_FillRect(sdl(s), &q, colour);
-}
-
-void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
-    SDL_Rect sr = sdl_rect(r), dr = sdl_rect({x, y, r.w, r.h});
-    if (from != to) {
-        follow_switch(sdl(from), leave_black);
-        SDL_UpperBlit(sdl(from), &sr, sdl(to), &dr);
-        return;
-    }
-    // A copy within one surface goes through a scratch surface, since SDL's
-    // copy makes no promise for overlapping blocks.
-    SDL_Surface* tmp = scratch(sr.w, sr.h);
-    if (!tmp) return;
-    SDL_Rect block{0, 0, sr.w, sr.h};
-    follow_switch(sdl(from), false);
-    SDL_UpperBlit(sdl(from), &sr, tmp, nullptr);
-    follow_switch(tmp, leave_black);
-    SDL_UpperBlit(tmp, &block, sdl(to), &dr);
-}
 
 // ---- files ----------------------------------------------------------------------
 
@@ -269,11 +326,7 @@ bool file_end(file* f, bool keep) {
 
 surface* open_window(int w, int h, bool fullscreen) {
     const Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
-    SDL_Surface* s = SDL_SetVideoMode(w, h, 32, flags);
-    // A window opens black, but SDL 1.2 over SDL 2 hands out a new size's
-    // pixels uncleared (whatever that memory last held).
-    if (s) SDL_FillRect(s, nullptr, 0);
-    return handle(s);
+    return handle(SDL_SetVideoMode(w, h, 32, flags));
 }
 
 bool is_window(surface* s) { return sdl(s) == SDL_GetVideoSurface(); }
@@ -284,29 +337,105 @@ void present(surface* s) { SDL_Flip(sdl(s)); }
 
 namespace {
 
-SDL_TimerID timer_id = nullptr;
+// Events in the order they came: a ring that grows (by doubling) and never
+// shrinks, so that a steady flow allocates nothing.
+class event_ring {
+public:
+    bool empty() const { return n == 0; }
+    std::size_t size() const { return n; }
+    input& front() { return buf[head]; }
+    input& back() { return buf[(head + n - 1) & (buf.size() - 1)]; }
+    void push_back(const input& in) {
+        if (n == buf.size()) grow();
+        buf[(head + n) & (buf.size() - 1)] = in;
+        ++n;
+    }
+    void pop_front() {
+        head = (head + 1) & (buf.size() - 1);
+        --n;
+    }
+    void clear() { head = n = 0; }
 
-// Runs on SDL's timer thread: it only queues a tick with the time it fired.
-// SDL's queue holds 127 events.
-Uint32 timer_event(Uint32 interval, void*) {
-    SDL_Event waiting[max_waiting_ticks];
-    if (SDL_PeepEvents(waiting, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)) >=
-        max_waiting_ticks)
-        return interval;
-    SDL_Event tick{};
-    tick.user.type = SDL_USEREVENT;
-    tick.user.code = static_cast<int>(SDL_GetTicks());
-    tick.user.data1 = tick.user.data2 = nullptr;
-    SDL_PushEvent(&tick);
-    return interval;
+private:
+    void grow() {
+        std::vector<input> bigger(2 * buf.size());
+        for (std::size_t i = 0; i < n; ++i) bigger[i] = buf[(head + i) & (buf.size() - 1)];
+        buf.swap(bigger);
+        head = 0;
+    }
+    std::vector<input> buf = std::vector<input>(64);  // a power of two
+    std::size_t head = 0, n = 0;
+};
+
+// Everything the reader has not taken yet, in the order it came: what SDL's
+// drivers report (taken from them through an event filter as they pump, so
+// that SDL's own queue of 127 never fills), the timer's ticks, and events
+// pushed into SDL's queue by anyone else. They join `coming`, under the lock;
+// the reader moves them to `taken`, its own, in one go and reads from there
+// without locking. Never freed: SDL's timer thread may still run while static
+// objects are destroyed at exit.
+struct waiting_events {
+    std::mutex lock;
+    event_ring coming;          // (the lock held)
+    int coming_ticks = 0;       // of them (the lock held)
+    std::atomic<int> coming_size{0};
+    event_ring taken;           // (reader only)
+    std::atomic<int> taken_size{0}, taken_ticks{0};  // written by the reader only
+    Uint32 last_look = 0;       // when the reader last pumped SDL (reader only)
+    int reads_since_look = 0;   // (reader only)
+    bool stop_signal_taken = false;  // (reader only)
+};
+
+waiting_events& waiting() {
+    static waiting_events* w = new waiting_events;
+    return *w;
 }
 
-}  // namespace
+// Takes one event in, the lock held. Ticks are capped by the timer itself; a
+// motion that finds the queue long and a motion at its end only moves that
+// one; keys, buttons and the close are always kept, up to a bound no program
+// that reads its events comes near.
+void keep(waiting_events& w, const input& in) {
+    const std::size_t size = w.coming.size() + static_cast<std::size_t>(w.taken_size.load(std::memory_order_relaxed));
+    switch (in.kind) {
+        case input::other:
+            return;
+        case input::quit:
+            break;
+        case input::motion:
+            if (size >= static_cast<std::size_t>(long_queue) && !w.coming.empty() &&
+                w.coming.back().kind == input::motion) {
+                w.coming.back().x = in.x;
+                w.coming.back().y = in.y;
+                return;
+            }
+            [[fallthrough]];
+        default:
+            if (size >= static_cast<std::size_t>(most_waiting)) return;
+            break;
+    }
+    if (in.kind == input::tick) ++w.coming_ticks;
+    w.coming.push_back(in);
+    w.coming_size.store(static_cast<int>(w.coming.size()), std::memory_order_relaxed);
+}
 
-bool wait(input& in) {
-    SDL_Event se;
-    if (!SDL_WaitEvent(&se)) return false;
-    in = input{};
+// The reader takes all that came in one go, behind what it already has.
+void take_coming(waiting_events& w) {
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (w.coming.empty()) return;
+    for (; !w.coming.empty(); w.coming.pop_front()) w.taken.push_back(w.coming.front());
+    w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + w.coming_ticks, std::memory_order_relaxed);
+    w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
+    w.coming_ticks = 0;
+    w.coming_size.store(0, std::memory_order_relaxed);
+}
+
+int ticks_waiting(waiting_events& w) {
+    return w.coming_ticks + w.taken_ticks.load(std::memory_order_relaxed);  // the lock held
+}
+
+input translate(const SDL_Event& se) {
+    input in;
     switch (se.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -341,7 +470,186 @@ bool wait(input& in) {
         default:
             break;  // not an event the library reports
     }
-    return true;
+    return in;
+}
+
+// SDL's event filter: every event its drivers report comes here as they pump,
+// and none goes on into SDL's queue.
+int SDLCALL take_event(const SDL_Event* se) {
+    const input in = translate(*se);
+    if (in.kind != input::other) {
+        waiting_events& w = waiting();
+        std::lock_guard<std::mutex> hold(w.lock);
+        keep(w, in);
+    }
+    // Another SDL (1.2 over SDL 2) may filter on another thread than the reader's.
+    wake();
+    return 0;
+}
+
+// Events pushed into SDL's queue (which the filter does not see) join the
+// reader's own, in their order, behind what came before (reader only).
+void take_pushed(waiting_events& w) {
+    SDL_Event got[32];
+    int n;
+    while ((n = SDL_PeepEvents(got, 32, SDL_GETEVENT, SDL_ALLEVENTS)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            const input in = translate(got[i]);
+            if (in.kind == input::other) continue;
+            if (in.kind == input::tick)
+                w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            w.taken.push_back(in);
+        }
+        w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
+    }
+}
+
+SDL_TimerID timer_id = nullptr;
+
+// Runs on SDL's timer thread: it only queues a tick with the time it fired,
+// unless max_waiting_ticks wait already (pushed ticks in SDL's queue count).
+Uint32 timer_event(Uint32 interval, void*) {
+    SDL_Event pushed[max_waiting_ticks];
+    const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
+    input tick;
+    tick.kind = input::tick;
+    tick.time = static_cast<int>(SDL_GetTicks());
+    waiting_events& w = waiting();
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        if (ticks_waiting(w) + std::max(in_sdl, 0) >= max_waiting_ticks) return interval;
+        keep(w, tick);
+    }
+    wake();
+    return interval;
+}
+
+// The reader sleeps until something comes: a tick or a signal (the wake
+// counter), or input on the X connection. Under another video driver input
+// is looked for every 10 ms, as SDL itself does. On X, and under the dummy
+// driver (which has no input of its own: a replay's comes when SDL is
+// pumped), a look every so often (10 ms after an event, up to 100 ms while
+// nothing happens) is kept only as a safety net.
+constexpr int driver_look_ms = 10, longest_look_ms = 100;
+
+struct window_system {
+    SDL_Surface* for_surface = nullptr;
+    bool known = false;
+    bool quiet = false;  // nothing to look for but the X connection, if any
+    Display* display = nullptr;
+    int (*events_queued)(Display*, int) = nullptr;  // Xlib's XEventsQueued, if loaded
+};
+
+Display* x_display(window_system& ws) {
+    SDL_Surface* now = SDL_GetVideoSurface();
+    if (ws.known && now == ws.for_surface) return ws.display;
+    ws.known = true;
+    ws.for_surface = now;
+    ws.display = nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) ws.display = info.info.x11.display;
+    char name[16] = "";
+    ws.quiet = ws.display || (SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0);
+    if (ws.display && !ws.events_queued) {
+        // Xlib as SDL loaded it; nothing is loaded here that SDL did not.
+        if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+            void* f = dlsym(x11, "XEventsQueued");
+            std::memcpy(&ws.events_queued, &f, sizeof f);
+            dlclose(x11);
+        }
+    }
+    return ws.display;
+}
+
+// `xlib_looked`: Xlib's own queue was looked at once in this wait already,
+// so that events SDL leaves there cannot keep the reader from sleeping.
+// True when the wake counter was found written.
+bool sleep_until_something_comes(int& look_ms, bool& xlib_looked) {
+    static window_system ws;
+    Display* x = x_display(ws);
+    // Events that Xlib has read but SDL has not taken wake nothing: look at
+    // them (this reads what the connection holds) before sleeping.
+    if (x && ws.events_queued && !xlib_looked) {
+        xlib_looked = true;
+        if (ws.events_queued(x, QueuedAfterReading) > 0) return false;
+    }
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (wake_fd >= 0) fds[n++] = {wake_fd, POLLIN, 0};
+    if (x) fds[n++] = {ConnectionNumber(x), POLLIN, 0};
+    const int got = poll(fds, n, ws.quiet ? look_ms : driver_look_ms);
+    look_ms = got > 0 ? driver_look_ms : std::min(2 * look_ms, longest_look_ms);
+    if (got > 0) xlib_looked = false;
+    return got > 0 && wake_fd >= 0 && (fds[0].revents & POLLIN);
+}
+
+// Takes back the wake-ups already given, before looking at the queue.
+void clear_wake() {
+    wake_pending.store(false);
+    std::uint64_t count;
+    if (wake_fd >= 0) {
+        const ssize_t done = read(wake_fd, &count, sizeof count);
+        (void)done;  // nothing to take: nothing woke
+    }
+}
+
+}  // namespace
+
+// SDL hears from the window system only when pumped: before the reader
+// sleeps, whenever something new has come (a tick, so at least once a period
+// for a program behind its timer) or a signal, and while events wait at
+// least once a millisecond (looked at every few reads), so that a program
+// behind its input still gets its keys. By SDL_GetTicks, so that under a
+// replay's virtual clock SDL is pumped at the same reads every time.
+constexpr int reads_between_looks = 16;
+
+bool wait(input& in) {
+    waiting_events& w = waiting();
+    int look_ms = driver_look_ms;
+    bool xlib_looked = false, woken = false;
+    for (;;) {
+        const bool empty = w.taken.empty();
+        if (empty || w.coming_size.load(std::memory_order_relaxed) > 0 || (stop_signal && !w.stop_signal_taken) ||
+            (++w.reads_since_look >= reads_between_looks && SDL_GetTicks() != w.last_look)) {
+            // Before looking: a wake-up that comes after this wakes the sleep below.
+            if (empty && (woken || wake_pending.load())) {
+                clear_wake();
+                woken = false;
+            }
+            SDL_PumpEvents();
+            take_coming(w);
+            take_pushed(w);
+            w.last_look = SDL_GetTicks();
+            w.reads_since_look = 0;
+            if (stop_signal && !w.stop_signal_taken) {
+                w.stop_signal_taken = true;
+                input close;
+                close.kind = input::quit;
+                {
+                    std::lock_guard<std::mutex> hold(w.lock);
+                    keep(w, close);
+                }
+                take_coming(w);
+            }
+        } else if (w.reads_since_look >= reads_between_looks) {
+            w.reads_since_look = 0;
+        }
+        if (!w.taken.empty()) {
+            in = w.taken.front();
+            w.taken.pop_front();
+            w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
+            if (in.kind == input::tick)
+                w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            events_read = events_read + 1;
+            if (in.kind == input::quit && stop_signal && !close_taken) {
+                close_taken = 1;
+                give_grace(stop_signal);  // a second from now to end
+            }
+            return true;
+        }
+        woken = sleep_until_something_comes(look_ms, xlib_looked);
+    }
 }
 
 void timer_start(int ms) { timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr); }
@@ -350,6 +658,31 @@ void timer_stop() {
     if (!timer_id) return;
     SDL_RemoveTimer(timer_id);
     timer_id = nullptr;
+}
+
+int ticks_waiting() {
+    SDL_Event pushed[max_waiting_ticks];
+    const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
+    waiting_events& w = waiting();
+    std::lock_guard<std::mutex> hold(w.lock);
+    return ticks_waiting(w) + std::max(in_sdl, 0);
+}
+
+int events_waiting() {
+    waiting_events& w = waiting();
+    take_pushed(w);
+    std::lock_guard<std::mutex> hold(w.lock);
+    return static_cast<int>(w.coming.size() + w.taken.size());
+}
+
+void discard_waiting() {
+    waiting_events& w = waiting();
+    SDL_PumpEvents();
+    take_pushed(w);
+    take_coming(w);
+    w.taken.clear();
+    w.taken_size.store(0);
+    w.taken_ticks.store(0);
 }
 
 }  // namespace backend

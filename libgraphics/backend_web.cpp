@@ -2,14 +2,12 @@
 // -sASYNCIFY so that a blocking `gin >> ev` can wait by sleeping).
 //
 // Every surface, the window's too, is plain memory in the library's own
-// 0x00RRGGBB layout; fills, copies and the colour key are done here exactly
-// as SDL 1.2 does them on memory surfaces. The page's side (backend_web.js)
-// turns the window's pixels into the <canvas>, and the DOM's keys and mouse
-// into a queue this file reads.
+// 0x00RRGGBB layout, on which the library draws itself. The page's side
+// (backend_web.js) turns the window's pixels into the <canvas>, and the DOM's
+// keys and mouse into a queue this file reads.
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <new>
@@ -23,12 +21,21 @@ struct skorn::detail::native_surface {
 };
 
 // The page's side; each forwards to backend_web.js.
-EM_JS(void, skorn_web_start, (), { skornWeb.start(Module); });
+EM_JS(void, skorn_web_start, (int long_queue, int most_waiting), { skornWeb.start(Module, long_queue, most_waiting); });
+EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
+// Sleeps until the page queues an event, or for `ms` milliseconds (less than
+// 0: for as long as it takes).
+EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
 EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
 EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
+EM_JS(int, skorn_web_waiting, (int discard), {
+    var n = skornWeb.queue.length;
+    if (discard) skornWeb.queue = [];
+    return n;
+});
 EM_JS(int, skorn_web_file_begin, (double size), { return skornWeb.fileBegin(size); });
 EM_JS(int, skorn_web_file_write, (const void* bytes, int n), { return skornWeb.fileWrite(bytes, n); });
 EM_JS(int, skorn_web_file_offer, (const char* name), { return skornWeb.fileOffer(UTF8ToString(name)); });
@@ -42,11 +49,9 @@ namespace {
 double started = 0;     // emscripten_get_now() at start
 double last_yield = 0;  // when the page last had a turn
 
-// Freed at shutdown, not by destructors of their own, so that a global's
+// Freed at shutdown, not by a destructor of its own, so that a global's
 // destructor may still draw.
 surface* window = nullptr;
-std::uint32_t* scratch = nullptr;  // for copies within one surface
-std::size_t scratch_words = 0;
 
 // The page paints and takes input only while the program sleeps.
 void sleep_ms(unsigned ms) {
@@ -58,16 +63,13 @@ void sleep_ms(unsigned ms) {
 
 void start() {
     started = last_yield = emscripten_get_now();
-    skorn_web_start();
+    skorn_web_start(long_queue, most_waiting);
 }
 
 void shutdown() {
     timer_stop();
     release(window);
     window = nullptr;
-    std::free(scratch);
-    scratch = nullptr;
-    scratch_words = 0;
     skorn_web_shutdown();
 }
 
@@ -107,45 +109,6 @@ bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool&) {
 }
 
 void unlock(surface*) {}
-
-void fill(surface* s, rect r, std::uint32_t colour) {
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::uint32_t* row = s->px + static_cast<std::ptrdiff_t>(y) * s->w + r.x;
-        std::fill(row, row + r.w, colour);
-    }
-}
-
-void copy(surface* from, rect r, surface* to, int x, int y, bool leave_black) {
-    const std::uint32_t* src = from->px + static_cast<std::ptrdiff_t>(r.y) * from->w + r.x;
-    std::ptrdiff_t src_stride = from->w;
-    // A block copied within one surface is taken as it was before the copy;
-    // without the memory for that, nothing is copied (as with SDL).
-    if (from == to) {
-        const std::size_t words = static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
-        if (words > scratch_words) {
-            std::free(scratch);
-            scratch = static_cast<std::uint32_t*>(std::malloc(words * 4));
-            scratch_words = scratch ? words : 0;
-            if (!scratch) return;
-        }
-        for (int row = 0; row < r.h; ++row)
-            std::copy(src + row * src_stride, src + row * src_stride + r.w, scratch + row * r.w);
-        src = scratch;
-        src_stride = r.w;
-    }
-    for (int row = 0; row < r.h; ++row) {
-        const std::uint32_t* s = src + row * src_stride;
-        std::uint32_t* d = to->px + static_cast<std::ptrdiff_t>(y + row) * to->w + x;
-        if (!leave_black) {
-            std::copy(s, s + r.w, d);  // SDL copies the words whole
-            continue;
-        }
-        // SDL's keyed copy compares the whole word with the key (0) and
-        // writes the colour without the top byte.
-        for (int i = 0; i < r.w; ++i)
-            if (s[i] != 0) d[i] = s[i] & 0x00FFFFFFu;
-    }
-}
 
 // ---- files ----------------------------------------------------------------------
 
@@ -221,6 +184,7 @@ void fire_until(double now) {
     if (!timer.on) return;
     for (; timer.next <= now; timer.next += timer.period)
         if (timer.waiting.size() < static_cast<std::size_t>(max_waiting_ticks)) timer.waiting.push_back(timer.next);
+    skorn_web_ticks(static_cast<int>(timer.waiting.size()));
 }
 
 }  // namespace
@@ -235,6 +199,7 @@ bool wait(input& in) {
             in.kind = input::tick;
             in.time = static_cast<int>(timer.waiting.front() - started);
             timer.waiting.pop_front();
+            skorn_web_ticks(static_cast<int>(timer.waiting.size()));
             return true;
         }
         if (first_input >= 0) {
@@ -250,10 +215,9 @@ bool wait(input& in) {
             in.pressed = raw[6] != 0;
             return true;
         }
-        // Until the next tick, but input waits at most 10 ms.
-        double until = 10;
-        if (timer.on) until = std::min(until, timer.next - now);
-        sleep_ms(static_cast<unsigned>(std::max(0.0, std::ceil(until))));
+        // Until the page has an event for us or the next tick is due.
+        skorn_web_wait(timer.on ? std::max(0.0, timer.next - now) : -1.0);
+        last_yield = emscripten_get_now();
     }
 }
 
@@ -266,6 +230,16 @@ void timer_start(int ms) {
 
 // Ticks already waiting stay, as they do in SDL's queue.
 void timer_stop() { timer.on = false; }
+
+int ticks_waiting() { return static_cast<int>(timer.waiting.size()); }
+
+int events_waiting() { return ticks_waiting() + skorn_web_waiting(0); }
+
+void discard_waiting() {
+    timer.waiting.clear();
+    skorn_web_ticks(0);
+    skorn_web_waiting(1);
+}
 
 }  // namespace backend
 }  // namespace skorn

@@ -23,8 +23,9 @@ Module.postRun.push(function () {
 });
 
 var skornWeb = (function () {
-  // Raw event kinds, as numbered in backend.hpp.
-  var KEY = 1, MOTION = 2, BUTTON = 3, QUIT = 5;
+  // Raw event kinds: backend.hpp's numbers, which the build writes out as
+  // skornKinds (event_kinds.js).
+  var KEY = skornKinds.key, MOTION = skornKinds.motion, BUTTON = skornKinds.mouse_button, QUIT = skornKinds.quit;
 
   // SDL 1.2's key symbols (keysyms.hpp) by the DOM's physical key.
   var byCode = {
@@ -84,17 +85,47 @@ var skornWeb = (function () {
 
   var page = {
     queue: [],       // raw events, oldest first, each with the time it came
+    ticksWaiting: 0, // the timer's, on the program's side
+    longQueue: 0,    // from the program (backend.hpp): where motion starts to merge
+    mostWaiting: 0,  // and the most events kept
     canvas: null,
     context: null,
     image: null,     // the window's pixels as the canvas takes them
     words: null,
     framePending: false,
+    waiter: null,       // wakes the program's wait
     buttonsHeld: 0,
     listeners: [],      // all removed at shutdown, so nothing comes after it
 
+    // As on a desktop, only motion and ticks are ever let go: with longQueue
+    // events waiting (ticks too), a motion that follows a motion only moves
+    // it; keys, buttons, the wheel and the close are kept, up to mostWaiting.
     push: function (ev) {
+      var q = this.queue, last = q[q.length - 1];
+      if (ev.kind === MOTION && last && last.kind === MOTION && q.length + this.ticksWaiting >= this.longQueue) {
+        last.x = ev.x;
+        last.y = ev.y;
+        return;
+      }
+      if (ev.kind !== QUIT && q.length >= this.mostWaiting) return;
       ev.t = performance.now();
-      this.queue.push(ev);
+      q.push(ev);
+      if (this.waiter) this.waiter();
+    },
+
+    // The program's wait: over when an event comes or after ms (if ms >= 0).
+    wait: function (ms) {
+      var self = this;
+      return new Promise(function (resolve) {
+        var timer = null;
+        var done = function () {
+          if (self.waiter === done) self.waiter = null;
+          if (timer !== null) clearTimeout(timer);
+          resolve();
+        };
+        if (ms >= 0) timer = setTimeout(done, ms);
+        self.waiter = done;
+      });
     },
 
     // The pointer in window pixels, kept inside the window as SDL 1.2 does.
@@ -110,8 +141,10 @@ var skornWeb = (function () {
       this.listeners.push([target, type, fn, options]);
     },
 
-    start: function (module) {
+    start: function (module, longQueue, mostWaiting) {
       var self = this;
+      this.longQueue = longQueue;
+      this.mostWaiting = mostWaiting;
       this.canvas = module.canvas || document.getElementById('canvas');
       this.context = this.canvas.getContext('2d');
       var key = function (e) {

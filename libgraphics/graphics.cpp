@@ -1,6 +1,8 @@
 // graphics.cpp - the canvas, the window, the event source and the font's
 // drawing. The data lives beside it: keytbl.hpp (key codes), font.hpp (glyphs);
-// what the system underneath does is behind backend.hpp.
+// the rules for filling and copying blocks of pixels are in pixels.hpp, and
+// the BMP file's bytes in bmp.hpp; what only the system underneath can do
+// (surface memory, the window, input, the timer, files) is behind backend.hpp.
 #include "graphics.hpp"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "bmp.hpp"
 #include "font.hpp"
 #include "keytbl.hpp"
+#include "pixels.hpp"
 
 namespace skorn {
 
@@ -79,7 +82,7 @@ void let_go(detail::surface_ref& r) {
 }
 
 // A held lock is given back for the length of one backend call on the
-// surface (SDL refuses to blit locked surfaces) and taken again after it,
+// surface (SDL presents only unlocked surfaces) and taken again after it,
 // when the pixels may have moved.
 class unlocked {
 public:
@@ -97,9 +100,9 @@ private:
     bool relock_;
 };
 
-// A rectangle in full-width integers. Every rectangle handed to the backend
-// is cut down here first, so no size or position can wrap around in SDL's
-// 16-bit SDL_Rect.
+// A rectangle in full-width integers. Every rectangle drawn is cut down here
+// first, so that no size or position can wrap around or reach outside the
+// picture.
 struct area {
     long long x, y, w, h;
 
@@ -121,10 +124,8 @@ struct area {
         return w > 0 && h > 0;
     }
 
-    // Only for areas already clipped to a surface, whose numbers fit.
-    backend::rect clipped() const {
-        return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
-    }
+    // Where the area starts in a picture it was clipped to.
+    std::uint32_t* in(const detail::surface_ref& s) const { return s.first + y * s.stride + x; }
 };
 
 // A size argument of blitfrom: -1 is the whole extent; any other negative
@@ -260,22 +261,21 @@ void canvas::line_by(long long x, long long y) {
 }
 
 // Both corners are inside once the pen has moved; the rectangle still goes
-// through the one clipping helper before the backend fills it.
+// through the one clipping helper before it is filled.
 void canvas::box_to_corner(long long fx, long long fy) {
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
-    detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *buf;
     area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
            (py > fy ? py - fy : fy - py) + 1};
-    if (!s.native || !a.clip_to(s.w, s.h)) return;
-    unlocked u(s);
-    backend::fill(s.native, a.clipped(), static_cast<std::uint32_t>(draw_clr));
+    if (!a.clip_to(s.w, s.h)) return;
+    pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(draw_clr));
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
-    detail::surface_ref& from = *c.buf;
-    detail::surface_ref& to = *buf;
-    if (!from.native || !to.native || from.w == 0 || to.w == 0) return;
+    const detail::surface_ref& from = *c.buf;
+    const detail::surface_ref& to = *buf;
+    if (!has_pixels(from) || !has_pixels(to)) return;
 
     area src{x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, block_size(x2, from.w), block_size(y2, from.h)};
     area dst{x3, y3, src.w, src.h};
@@ -283,12 +283,8 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     dst.w = src.w;
     dst.h = src.h;
     if (!dst.clip_to(to.w, to.h, &src)) return;
-    src.w = dst.w;
-    src.h = dst.h;
-
-    const backend::rect to_area = dst.clipped();
-    unlocked uf(from), ut(to);
-    backend::copy(from.native, src.clipped(), to.native, to_area.x, to_area.y, c.transp);
+    pixels::copy(src.in(from), from.stride, dst.in(to), to.stride, static_cast<int>(dst.w), static_cast<int>(dst.h),
+                 c.transp);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,8 +411,13 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     attach(nullptr, false);
     if (!size_fits(width, height) || !library_running()) return false;
     attach(backend::open_window(static_cast<int>(width), static_cast<int>(height), fullscreen), false);
-    if (buf->native) window_pixels = buf;
-    return buf->native != nullptr;
+    if (!buf->native) return false;
+    window_pixels = buf;
+    // A window opens black, whatever its memory last held (SDL 1.2 over SDL 2
+    // hands out a new size's pixels uncleared).
+    const detail::surface_ref& s = *buf;
+    pixels::fill(s.first, s.stride, s.w, s.h, 0);
+    return true;
 }
 
 bool groutput::do_open(unsigned width, unsigned height) { return open(width, height, false); }

@@ -168,11 +168,11 @@ long virtual_kib() {
     return pages * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// A copy within one canvas goes through a scratch picture that the library
-// keeps for the next one. It must stay the size of a block copied, not grow to
-// the widest block ever copied by the tallest: a wide strip and then a tall
-// one would take 16383 x 4096 pixels (256 MB), and 2 GB at the size limits,
-// where a system that cannot give that much leaves every later copy within a
+// A copy within one canvas once went through a scratch picture kept for the
+// next one, and now takes no memory of its own. It must never grow to the
+// widest block ever copied by the tallest: a wide strip and then a tall one
+// would take 16383 x 4096 pixels (256 MB), and 2 GB at the size limits, where
+// a system that cannot give that much would leave every later copy within a
 // canvas undone.
 TEST(Offscreen, TheScratchForCopiesWithinACanvasStaysTheSizeOfABlock) {
     canvas wide(16383, 1), tall(1, 4096);
@@ -279,6 +279,50 @@ TEST(Blit, ACopyWithinOneCanvasMovesTheBlockAsItWas) {
         copy_block(want, mid, 5, 5, 20, 10, 0, 0, transparent);
         EXPECT_TRUE(same_picture(c, want)) << "transparent " << transparent;
     }
+}
+
+// The library copies pixels itself by the rule of SDL 1.2's blits, which its
+// two implementations share: an opaque copy moves whole words; with black
+// left out (colour key 0), exactly the words that are 0 are skipped and the
+// others lose their top byte. Only pixels written from outside the library
+// have a top byte, so these are written straight into the surfaces, and
+// SDL's own blit of the same surfaces is the expectation.
+SDL_Surface* clone(SDL_Surface* s) {
+    SDL_Surface* c = SDL_CreateRGBSurface(0, s->w, s->h, 32, 0, 0, 0, 0);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(c->pixels) + y * c->pitch,
+                    static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(s->w) * 4);
+    return c;
+}
+
+void put_words(SDL_Surface* s, const std::vector<std::uint32_t>& words) {
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                words[static_cast<std::size_t>(x * 3 + y * 5) % words.size()];
+}
+
+TEST(Blit, CopiesWordsAsSdlsOwnBlitDoesTopByteIncluded) {
+    const std::vector<std::uint32_t> source_words = {0xAB123456u, 0xAB000000u, 0u,          0x00123456u,
+                                                     0xFF000000u, 0x01000001u, 0x00FFFFFFu, 0xFFFFFFFFu};
+    for (bool transparent : {false, true})
+        for (bool within : {false, true}) {
+            canvas src(13, 7), other(13, 7);
+            canvas& dst = within ? src : other;
+            put_words(probe::surface(src), source_words);
+            put_words(probe::surface(other), {0xCD654321u, 0x00654321u});
+            SDL_Surface* sdl_src = clone(probe::surface(src));
+            SDL_Surface* sdl_dst = clone(probe::surface(dst));
+            SDL_SetColorKey(sdl_src, transparent ? SDL_SRCCOLORKEY : 0, 0);
+
+            src.transparent(transparent);
+            dst.blitfrom(src, 1, 1, 9, 4, 3, 2);  // within one canvas: overlapping
+            SDL_Rect from{1, 1, 9, 4}, to{3, 2, 0, 0};
+            SDL_UpperBlit(sdl_src, &from, sdl_dst, &to);
+            EXPECT_TRUE(same_picture(dst, read(sdl_dst))) << "transparent " << transparent << ", within " << within;
+            SDL_FreeSurface(sdl_src);
+            SDL_FreeSurface(sdl_dst);
+        }
 }
 
 // ---- BMP files -------------------------------------------------------------------

@@ -173,6 +173,27 @@ TEST_P(Sweep, Box) {
     });
 }
 
+// Rows are filled in pieces that depend on the box's width (straight stores
+// for narrow boxes, runs of 32 and pairs for wide ones), so every width up to
+// a canvas of 80 is filled at its left edge, one in, and at its right edge,
+// and must fill exactly its own pixels.
+TEST(SweepBoxWidths, EveryWidthFillsExactlyItsPixels) {
+    constexpr int W = 80, H = 4;
+    framed f(W, H, 0x00102030);
+    for (int w = 1; w <= W; ++w)
+        for (int x0 : {0, 1, W - w})
+            for (int y0 : {0, 1})
+                for (int h = 1; h <= H - y0 && x0 + w <= W; ++h) {
+                    f.restore();
+                    f.c << move_to(x0, y0) << box(w - 1, h - 1);
+                    auto want = f.before();
+                    for (int y = y0; y < y0 + h; ++y)
+                        for (int x = x0; x < x0 + w; ++x) want[f.index(x, y)] = ink;
+                    const auto r = f.matches(want, at_pen("box", x0, y0, w - 1, h - 1));
+                    ASSERT_TRUE(r);
+                }
+}
+
 // The pixels of line(dx, dy) drawn where nothing stops it, in the order they
 // are painted: each step advances the main axis by one, so sorting by the
 // distance along it gives the order.

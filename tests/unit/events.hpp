@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "backend.hpp"
 #include "graphics.hpp"
 
 namespace skorn {
@@ -58,13 +59,8 @@ inline SDL_Event plain_event(Uint8 type) {
 }
 inline void push(SDL_Event e) { SDL_PushEvent(&e); }
 
-// Empties SDL's queue of everything already waiting.
-inline void drain() {
-    SDL_PumpEvents();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-    }
-}
+// Lets go of every event already waiting, in SDL's queue and the library's.
+inline void drain() { skorn::backend::discard_waiting(); }
 
 }  // namespace skorn_test
 

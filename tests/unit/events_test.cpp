@@ -136,11 +136,7 @@ std::vector<int> read_ticks(int n) {
     return times;
 }
 
-int user_events_waiting() {
-    SDL_Event e[128];
-    SDL_PumpEvents();
-    return SDL_PeepEvents(e, 128, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
-}
+int user_events_waiting() { return skorn::backend::ticks_waiting(); }
 
 class Timer : public ::testing::Test {
 protected:

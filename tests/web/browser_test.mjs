@@ -419,4 +419,34 @@ describe("a learner's one-file program", () => {
     await p.endsWith(2);
     await p.close();
   });
+
+  test('its input queue is bounded: pointer motion merges once 127 wait; keys, buttons and the close stay, in order',
+    async () => {
+      const p = await Program.open('own/learner', [200, 150]);
+      // All in one turn of the page, so the program reads nothing meanwhile.
+      const queued = await p.page.evaluate(() => {
+        const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+        const at = (x, y) => ({ bubbles: true, clientX: r.left + x, clientY: r.top + y });
+        const moves = (n) => { for (let i = 0; i < n; ++i) c.dispatchEvent(new MouseEvent('mousemove', at(1 + i % 50, 5))); };
+        moves(5000);
+        window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyA', key: 'a' }));
+        moves(5000);
+        c.dispatchEvent(new MouseEvent('mousedown', { ...at(20, 30), button: 0 }));
+        moves(5000);
+        window.dispatchEvent(new MouseEvent('mouseup', { ...at(20, 30), button: 0 }));
+        moves(5000);
+        window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+        window.dispatchEvent(new Event('pagehide'));
+        return skornWeb.queue.map((e) => e.kind);
+      });
+      const MOTION = 2;
+      const kept = queued.filter((k) => k !== MOTION);
+      assert.deepEqual(kept, [1, 3, 3, 1, 5], 'the key, the press and release, Space and the close, in order');
+      assert.ok(queued.length <= 127 + 2 * kept.length, `${queued.length} events waiting`);
+      assert.equal(queued.slice(0, 127).filter((k) => k === MOTION).length, 127, 'motion as it came until 127 waited');
+      // The program then reads them all: the click is painted, Space counted.
+      await p.untilPicture((pic) => pic.pixel(20, 30).join(), (v) => v === '255,0,0', 'a red square at the click');
+      await p.endsWith(1);
+      await p.close();
+    });
 });

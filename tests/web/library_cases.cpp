@@ -42,7 +42,7 @@ void check(const std::string& name, bool ok, const std::string& why = "") {
 
 using skorn_test::picture;
 
-// Reads any canvas's pixels as the library stores them.
+// Reads (and writes) any canvas's pixels as the library stores them.
 struct probe : canvas {
     static picture read(const canvas& c) {
         const detail::surface_ref& s = *(c.*(&probe::buf));
@@ -50,6 +50,11 @@ struct probe : canvas {
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) p.at(x, y) = s.first[y * s.stride + x];
         return p;
+    }
+    static void write(canvas& c, const picture& p) {
+        const detail::surface_ref& s = *(c.*(&probe::buf));
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) s.first[y * s.stride + x] = p.at(x, y);
     }
 };
 
@@ -233,6 +238,28 @@ void stamps() {
         c.blitfrom(c, 0, 0, 20, 15, 5, 3);  // overlapping: copied as it was
         copy_block(moved, before, 0, 0, 20, 15, 5, 3, transparent);
         same("stamp_within_one_canvas" + kind, c, moved);
+    }
+
+    // Words with a top byte (only ever written from outside the library): an
+    // opaque copy moves them whole; with black left out, only words that are
+    // exactly 0 are skipped, and the others lose their top byte, as SDL's
+    // colour key does.
+    {
+        const std::uint32_t words[] = {0xAB123456u, 0xAB000000u, 0u, 0x00123456u, 0xFF000000u};
+        picture row(5, 1);
+        for (int x = 0; x < 5; ++x) row.at(x, 0) = words[x];
+        for (bool transparent : {false, true}) {
+            canvas src(5, 1), dst(5, 1);
+            probe::write(src, row);
+            probe::write(dst, picture(5, 1, 0xCD654321u));
+            src.transparent(transparent);
+            dst << stamp(src, 0, 0);
+            picture want = row;
+            const std::uint32_t keyed[] = {0x00123456u, 0u, 0xCD654321u, 0x00123456u, 0u};
+            if (transparent)
+                for (int x = 0; x < 5; ++x) want.at(x, 0) = keyed[x];
+            same(std::string("stamp_top_byte") + (transparent ? "_transparent" : "_opaque"), dst, want);
+        }
     }
 }
 

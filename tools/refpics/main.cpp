@@ -180,7 +180,7 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds (its `time`: milliseconds since the start); 0 or less stops it. Real SDL 1.2 counts in steps of about 10 ms.",
                    gin.timer(40);
                    gin.timer(0);),
-        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object.",
+        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it.",
                    event ev;
                    grinput::instance() >> ev;),
         NO_PICTURE("string", "skorn::string is std::string, for text.",

@@ -7,10 +7,17 @@
 //   REPLAY_FRAMES       all | none | list such as 1,5,10-20,last (default last)
 //   REPLAY_OUT          folder for frame-NNNNNN.bmp (default .)
 //   REPLAY_LOG          file that gets a line per notable call, "-" = stderr
+//   REPLAY_PACE         reads (default) | clock: when the script plays (below)
 //
 // Nothing runs on a real timer thread: the program's timer callback is called
-// from inside SDL_WaitEvent/SDL_PollEvent on the calling thread, so a replay
-// is the same every time.
+// from inside SDL_WaitEvent/SDL_PollEvent/SDL_PumpEvents on the calling
+// thread, so a replay is the same every time.
+//
+// The script plays when the program looks for events and has none waiting.
+// With REPLAY_PACE=clock it also plays as the program's own clock passes it
+// (SDL_Delay), whether the program reads or not, as a real window system and
+// timer would go on while a slow program works: events then pile up in SDL's
+// queue, and what finds it full is lost, as in SDL.
 
 #include "files.h"
 #include "script.h"
@@ -27,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,6 +164,8 @@ struct State {
     bool close_sent = false;
     int waits_after_end = 0;
     long polls_after_end = 0;
+    bool pace_clock = false;     // REPLAY_PACE=clock
+    unsigned long reached = 0;   // events posted and timer callbacks made
 
     // input devices as the program sees them
     Uint8 keys[SDLK_LAST] = {};
@@ -166,7 +174,6 @@ struct State {
     int rel_x = 0, rel_y = 0;
     Uint8 buttons = 0;
     bool cursor_wanted = true;
-    std::deque<SDL_Event> overflow;  // events SDL's queue would not take
 
     std::vector<std::unique_ptr<Timer>> timers;
     Timer* legacy_timer = nullptr;
@@ -264,7 +271,15 @@ void configure() {
     const char* frames = std::getenv("REPLAY_FRAMES");
     const char* out = std::getenv("REPLAY_OUT");
     const char* log = std::getenv("REPLAY_LOG");
+    const char* pace = std::getenv("REPLAY_PACE");
     std::string error;
+    if (pace && *pace) {
+        if (std::strcmp(pace, "clock") != 0 && std::strcmp(pace, "reads") != 0) {
+            std::fprintf(stderr, "replay: REPLAY_PACE: \"%s\" is neither reads nor clock\n", pace);
+            _exit(kExitScript);
+        }
+        s.pace_clock = std::strcmp(pace, "clock") == 0;
+    }
     if (!replay::parse_frames(frames && *frames ? frames : "last", s.frames, error)) {
         std::fprintf(stderr, "replay: REPLAY_FRAMES: %s\n", error.c_str());
         _exit(kExitScript);
@@ -335,13 +350,15 @@ State& use() {
 // ---- events -----------------------------------------------------------
 
 // Hands a device event to SDL the way its own drivers do: respecting
-// SDL_EventState and the program's event filter.
+// SDL_EventState and the program's event filter, and lost when SDL's queue
+// is full.
 void post(SDL_Event ev) {
     State& s = st();
     if (REAL(SDL_EventState)(ev.type, SDL_QUERY) == SDL_IGNORE) return;
+    ++s.reached;
     SDL_EventFilter filter = REAL(SDL_GetEventFilter)();
     if (filter && !filter(&ev)) return;
-    if (REAL(SDL_PushEvent)(&ev) != 0) s.overflow.push_back(ev);
+    if (REAL(SDL_PushEvent)(&ev) != 0) logf("event lost: SDL's queue is full (type %d)", ev.type);
 }
 
 int modifier_of(Uint16 sym) {
@@ -460,6 +477,7 @@ void remove_timer(Timer* t, const char* why) {
 void fire(Timer* t) {
     State& s = st();
     if (t->due > s.now) s.now = t->due;
+    ++s.reached;
     Uint32 next = t->callback ? t->callback(t->interval, t->param) : t->old_callback(t->interval);
     if (!t->active) return;  // the callback removed its own timer
     if (next == 0) {
@@ -562,15 +580,33 @@ void clock_overflow() {
 }
 
 // Delivers (or, with a null pointer, peeks at) the next queued event.
-bool take(SDL_Event* ev) {
+bool take(SDL_Event* ev) { return REAL(SDL_PollEvent)(ev) == 1; }
+
+// When the next piece of the script happens on the virtual clock: input
+// takes no time, a tick comes when the next timer is due, a wait fires the
+// timers due within it and then ends.
+std::uint64_t next_piece_time() {
     State& s = st();
-    if (REAL(SDL_PollEvent)(ev) == 1) return true;
-    if (s.overflow.empty()) return false;
-    if (ev) {
-        *ev = s.overflow.front();
-        s.overflow.pop_front();
+    const replay::Step& step = s.script.steps[s.pc];
+    Timer* t = next_timer();
+    const std::uint64_t now = s.now;
+    switch (step.op) {
+        case replay::Op::Tick:
+            return t ? std::max(t->due, now) : now + s.last_period;
+        case replay::Op::Wait: {
+            const std::uint64_t until = s.in_wait ? s.wait_until : now + step.count;
+            return t && t->due <= until ? std::max(t->due, now) : until;
+        }
+        default:
+            return now;
     }
-    return true;
+}
+
+// REPLAY_PACE=clock: the clock moves to `until`, and the script with it.
+void play_until(std::uint64_t until) {
+    State& s = st();
+    while (s.pc < s.script.steps.size() && next_piece_time() <= until) advance();
+    if (until > s.now) s.now = until;
 }
 
 // After the script: close the window once, then report "no event".
@@ -627,6 +663,28 @@ Uint32 SDL_GetTicks(void) {
     return st().now.load();
 }
 
+// A program that pumps SDL's events itself, as one that reads the keyboard's
+// state does or one that keeps its own queue: like a poll, each pump plays
+// the script until something reaches the program (an event, to SDL's queue
+// or the program's event filter, or a timer callback) or a `wait` line ends.
+void SDL_PumpEvents(void) {
+    if (from_sdl(__builtin_return_address(0))) return REAL(SDL_PumpEvents)();
+    State& s = use();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    REAL(SDL_PumpEvents)();
+    SDL_Event queued;
+    if (REAL(SDL_PeepEvents)(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
+    const unsigned long before = s.reached;
+    while (true) {
+        Advance a = advance();
+        if (s.reached != before || a == Advance::WaitOver) return;
+        if (a == Advance::Progress) continue;
+        if (end_of_script()) return;
+        if (++s.polls_after_end > kPollsAfterEnd) give_up();
+        return;
+    }
+}
+
 // No real time passes: a delay only moves the clock.  Only the main thread's
 // delays do, so that the program's other threads cannot make a run differ.
 void SDL_Delay(Uint32 ms) {
@@ -634,7 +692,10 @@ void SDL_Delay(Uint32 ms) {
     State& s = use();
     if (std::this_thread::get_id() != s.main_thread) return REAL(SDL_Delay)(ms);
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    s.now += ms;
+    if (s.pace_clock)
+        play_until(static_cast<std::uint64_t>(s.now) + ms);
+    else
+        s.now += ms;
 }
 
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param) {

@@ -14,7 +14,7 @@ function(skorn_page target name source)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
-    LINK_DEPENDS "${PROJECT_SOURCE_DIR}/libgraphics/backend_web.js;${PROJECT_SOURCE_DIR}/libgraphics/web_page.html")
+    LINK_DEPENDS "${SKORN_WEB_PAGE_PARTS}")
 endfunction()
 
 foreach(name snowflakes particles fire mousefire fountain)

@@ -1,13 +1,14 @@
 // A small plain-SDL 1.2 program that uses SDL the way skorn programs do, and
 // prints every event it reads so the tests can see exactly what arrived.
 //
-//   replay-probe [--timer MS] [--slow-after N] [--ignore-quit] [--poll]
+//   replay-probe [--timer MS] [--slow-after N] [--ignore-quit] [--poll] [--filter] [--slow MS]
 //
 // --timer MS       period of the timer started at start-up (default 30, 0 = none)
 // --slow-after N   after N ticks the callback returns twice the period
 // --ignore-quit    keep running after SDL_QUIT (to see the tool give up)
 // --poll           read events with SDL_PollEvent + SDL_Delay instead of waiting
 // --filter         an event filter drops presses of "b"; motion is ignored
+// --slow MS        each event takes MS ms to handle (SDL_Delay)
 //
 // Keys: Escape ends with status 0, "q" with status 7, "r" replaces the timer
 // with one of 50 ms, "s" stops it.  Every event is drawn, then the frame is flipped.
@@ -92,12 +93,14 @@ int handle(const SDL_Event& ev, SDL_Surface* screen, SDL_TimerID& timer, bool ig
 
 int main(int argc, char** argv) {
     bool ignore_quit = false, poll = false, filter = false;
+    Uint32 slow = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--timer") && i + 1 < argc) period = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--slow-after") && i + 1 < argc) slow_after = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--ignore-quit")) ignore_quit = true;
         else if (!std::strcmp(argv[i], "--poll")) poll = true;
         else if (!std::strcmp(argv[i], "--filter")) filter = true;
+        else if (!std::strcmp(argv[i], "--slow") && i + 1 < argc) slow = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "replay-probe: unknown argument %s\n", argv[i]);
             return 2;
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
         }
         status = handle(ev, screen, timer, ignore_quit);
         SDL_Flip(screen);
+        if (slow) SDL_Delay(slow);
     }
     if (timer) SDL_RemoveTimer(timer);
     SDL_Quit();
