@@ -422,7 +422,7 @@ describe("a learner's one-file program", () => {
 
   test('its input queue is bounded: pointer motion merges once 127 wait; keys, buttons and the close stay, in order',
     async () => {
-      const p = await Program.open('own/learner', [200, 150]);
+      const p = await Program.open('own/learner.first-try', [200, 150]);
       // All in one turn of the page, so the program reads nothing meanwhile.
       const queued = await p.page.evaluate(() => {
         const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
