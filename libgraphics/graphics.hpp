@@ -37,7 +37,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace skorn {
@@ -240,6 +242,33 @@ inline groutput& gout = detail::screen_object.screen;  // the window
 template <class M, class = decltype(std::declval<M&>()(std::declval<canvas&>()))>
 inline canvas& operator<<(canvas& out, M m) {
     m(out);
+    return out;
+}
+
+// Anything else after << (a string, a number, std::endl) stops the compiler
+// with one message saying what to write, not pages of failed candidates.
+namespace detail {
+template <class M, class = void>
+struct is_manipulator : std::false_type {};
+template <class M>
+struct is_manipulator<M, decltype(void(std::declval<M&>()(std::declval<canvas&>())))> : std::true_type {};
+template <class T>
+constexpr bool never = false;
+}  // namespace detail
+
+template <class T, std::enable_if_t<!detail::is_manipulator<std::decay_t<T>>::value, int> = 0>
+canvas& operator<<(canvas& out, const T&) {
+    static_assert(detail::never<T>,
+                  "only manipulators go after << on a canvas: write words with text(\"hello\"), "
+                  "a number with text(std::to_string(n))");
+    return out;
+}
+
+template <class T = void>
+canvas& operator<<(canvas& out, std::ostream& (*)(std::ostream&)) {
+    static_assert(detail::never<T>,
+                  "a canvas is not a stream: show what is drawn with refresh (gout << refresh); "
+                  "inside text, \\n starts a new line");
     return out;
 }
 
