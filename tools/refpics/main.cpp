@@ -275,7 +275,7 @@ canvas stage() {
 
 const char* intro = R"(# Reference
 
-Every name of [`graphics.hpp`](../libgraphics/graphics.hpp), with one sentence,
+Every name of [`graphics.hpp`](../libgraphics/include/skorn/graphics.hpp), with one sentence,
 a short example and, for everything that draws, the picture that example
 draws. Each example draws on a fresh 120 x 70 canvas called `gout`, as a
 program draws on a new window: black, the pen in the middle at (60, 35), the
