@@ -36,7 +36,14 @@ struct target {
         x0 = std::max(x0, 0LL);
         x1 = std::min(x1, w - 1);
         if (x0 > x1) return;
-        pixels::fill(first + y * stride + x0, stride, static_cast<int>(x1 - x0 + 1), 1, colour);
+        std::uint32_t* p = first + y * stride + x0;
+        // A rim's runs are mostly a pixel or two: stored here, without a call.
+        if (x1 - x0 < 2) {
+            p[0] = colour;
+            p[x1 - x0] = colour;
+            return;
+        }
+        pixels::fill(p, stride, static_cast<int>(x1 - x0 + 1), 1, colour);
     }
 };
 
