@@ -72,6 +72,17 @@ struct circle_rows {
         if (left >= cap * cap) return cap;
         return isqrt_below(left);
     }
+    // The same, stepped from the row before's answer: over a whole circle the
+    // steps add up to its width and height, with no square root.
+    long long half(long long dy, long long before) const {
+        const long long left = rr - dy * dy;
+        if (left < 0) return -1;
+        if (left >= cap * cap) return cap;
+        long long d = std::min(std::max(before, 0LL), cap - 1);
+        while (d * d > left) --d;
+        while ((d + 1) * (d + 1) <= left) ++d;
+        return d;
+    }
 };
 
 // An ellipse of half-axes rx + 1/2 and ry + 1/2 (rx, ry >= 0): with
@@ -93,6 +104,7 @@ struct ellipse_rows {
         while (d + 1 < cap && fits(d + 1)) ++d;
         return d;
     }
+    long long half(long long dy, long long) const { return half(dy); }
 };
 
 // Rows of a round shape of half-height ry centred at (cx, cy), filled or as
@@ -105,7 +117,7 @@ void round_shape(const target& t, long long cx, long long cy, long long ry, cons
     if (y0 > y1) return;
     long long above = rows.half(y0 - 1 - cy), here = rows.half(y0 - cy);
     for (long long y = y0; y <= y1; ++y) {
-        const long long below = rows.half(y + 1 - cy);
+        const long long below = rows.half(y + 1 - cy, here);
         if (here >= 0) {
             const long long inner = filled ? 0 : std::min(here, std::min(above, below) + 1);
             if (inner == 0) {
