@@ -6,6 +6,7 @@
 #include "graphics.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "backend.hpp"
@@ -13,6 +14,7 @@
 #include "font.hpp"
 #include "keytbl.hpp"
 #include "pixels.hpp"
+#include "shapes.hpp"
 
 namespace skorn {
 
@@ -288,8 +290,67 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
 }
 
 // ---------------------------------------------------------------------------
+// Shapes (their pixel rules are in shapes.hpp) and reading a pixel
+// ---------------------------------------------------------------------------
+
+namespace {
+shapes::target target_of(const detail::surface_ref& s, int colour) {
+    return {s.first, s.stride, s.w, s.h, static_cast<std::uint32_t>(colour)};
+}
+}  // namespace
+
+// A canvas without pixels has size 0 x 0: every shape finds no row in view.
+void canvas::draw_circle(int r) { shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, false); }
+void canvas::draw_filled_circle(int r) { shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, true); }
+void canvas::draw_ellipse(int rx, int ry) { shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, false); }
+void canvas::draw_filled_ellipse(int rx, int ry) {
+    shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, true);
+}
+
+void canvas::draw_triangle(int x1, int y1, int x2, int y2) {
+    const shapes::target t = target_of(*buf, draw_clr);
+    if (t.w == 0) return;
+    const long long ax = pt_x + static_cast<long long>(x1), ay = pt_y + static_cast<long long>(y1);
+    const long long bx = pt_x + static_cast<long long>(x2), by = pt_y + static_cast<long long>(y2);
+    shapes::line(t, pt_x, pt_y, x1, y1);
+    shapes::line(t, ax, ay, bx - ax, by - ay);
+    shapes::line(t, bx, by, pt_x - bx, pt_y - by);
+}
+
+void canvas::draw_filled_triangle(int x1, int y1, int x2, int y2) {
+    shapes::fill_triangle(target_of(*buf, draw_clr), {pt_x, pt_y},
+                          {pt_x + static_cast<long long>(x1), pt_y + static_cast<long long>(y1)},
+                          {pt_x + static_cast<long long>(x2), pt_y + static_cast<long long>(y2)});
+}
+
+// One unsigned compare a side, as for the pen; a surface whose lock SDL
+// refused has no pixels to read.
+int canvas::pixel(int x, int y) const {
+    const detail::surface_ref& s = *buf;
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.w) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(s.h) || !has_pixels(s))
+        return -1;
+    return static_cast<int>(s.first[y * s.stride + x] & 0x00FFFFFFu);
+}
+
+// ---------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------
+
+// Numbers as std::cout writes them by default: integers in full, floating
+// point with six significant digits (%g), as libstdc++ itself formats them.
+string detail::number_text(long long n) { return std::to_string(n); }
+string detail::number_text(unsigned long long n) { return std::to_string(n); }
+string detail::number_text(double n) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%g", n);
+    return out;
+}
+string detail::number_text(long double n) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%Lg", n);
+    return out;
+}
 
 namespace {
 

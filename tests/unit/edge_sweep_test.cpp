@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pixels.hpp"
+#include "shape_rules.hpp"
 #include "support.hpp"
 
 using namespace skorn;
@@ -173,6 +174,76 @@ TEST_P(Sweep, Box) {
                     if (!pen_at(f, in ? px + dx : px, in ? py + dy : py, call)) return;
                 }
     });
+}
+
+// Shapes of every kind, with sizes small, negative and as large as an int
+// goes, change exactly the pixels of their rules that are inside, from every
+// pen, and never move the pen.
+TEST_P(Sweep, Shapes) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    const int sizes[] = {INT_MIN, -10, -3, -1, 0, 1, 2, 3, 5, 10, INT_MAX};
+    const int corners[] = {INT_MIN, -5, -1, 0, 1, 3, INT_MAX};
+    from_every_pen(f, [&](int px, int py) {
+        // Draws with `draw` and compares the whole buffer with `rule` inside.
+        const auto one = [&](const std::string& call, auto draw, auto rule) {
+            f.restore();
+            f.c << move_to(px, py);
+            draw();
+            auto want = f.before();
+            for (int y = 0; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x)
+                    if (rule(x, y)) want[f.index(x, y)] = ink;
+            return check(f.matches(want, call)) && pen_at(f, px, py, call);
+        };
+        using skorn_test::in_ellipse;
+        for (int rx : sizes)
+            for (int ry : sizes) {
+                const auto in = [&](long long x, long long y) { return in_ellipse(x - px, y - py, rx, ry); };
+                const auto rim = [&](long long x, long long y) { return skorn_test::on_rim(in, x, y); };
+                if (!one(at_pen("fill_ellipse", px, py, rx, ry), [&] { f.c << fill_ellipse(rx, ry); }, in) ||
+                    !one(at_pen("ellipse", px, py, rx, ry), [&] { f.c << ellipse(rx, ry); }, rim))
+                    return;
+                if (rx == ry && (!one(at_pen("fill_circle", px, py, rx, rx), [&] { f.c << fill_circle(rx); }, in) ||
+                                 !one(at_pen("circle", px, py, rx, rx), [&] { f.c << circle(rx); }, rim)))
+                    return;
+            }
+        for (int x1 : corners)
+            for (int y1 : corners)
+                for (int x2 : corners)
+                    for (int y2 : corners) {
+                        const long long ax = px, ay = py, bx = ax + x1, by = ay + y1, cx = ax + x2, cy = ay + y2;
+                        const std::string args = at_pen("", px, py, x1, y1) + " to " + std::to_string(x2) + ", " +
+                                                 std::to_string(y2);
+                        if (!one("fill_triangle" + args, [&] { f.c << fill_triangle(x1, y1, x2, y2); },
+                                 [&](long long x, long long y) {
+                                     return skorn_test::in_triangle(ax, ay, bx, by, cx, cy, x, y);
+                                 }) ||
+                            !one("triangle" + args, [&] { f.c << triangle(x1, y1, x2, y2); },
+                                 [&](long long x, long long y) {
+                                     return skorn_test::on_line(ax, ay, bx - ax, by - ay, x, y) ||
+                                            skorn_test::on_line(bx, by, cx - bx, cy - by, x, y) ||
+                                            skorn_test::on_line(cx, cy, ax - cx, ay - cy, x, y);
+                                 }))
+                            return;
+                    }
+    });
+}
+
+// Reading a pixel reads what is there inside, -1 anywhere else, and changes
+// nothing.
+TEST_P(Sweep, Pixel) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    const auto want = f.before();
+    for (int x = lo; x <= hi; ++x)
+        for (int y = lo; y <= hi; ++y)
+            for (auto [px, py] : {std::pair<int, int>{x, y}, {x, y < 0 ? INT_MIN : INT_MAX}, {x < 0 ? INT_MIN : INT_MAX, y}}) {
+                const int got = f.c.pixel(px, py);
+                const int expected = f.inside(px, py) ? static_cast<int>(want[f.index(px, py)] & 0xFFFFFF) : -1;
+                if (!check(::testing::AssertionResult(got == expected)
+                           << "pixel(" << px << ", " << py << ") is " << got << ", expected " << expected))
+                    return;
+            }
+    check(f.matches(want, "pixel"));
 }
 
 // Rows are filled in pieces that depend on the box's width (straight stores

@@ -265,6 +265,74 @@ void stamps() {
     }
 }
 
+// ---- shapes, numbers as text, reading a pixel -------------------------------------------
+
+// A picture from rows of '#' (white) and '.' (black).
+picture art(const std::vector<const char*>& rows) {
+    const int w = static_cast<int>(std::string(rows[0]).size()), h = static_cast<int>(rows.size());
+    picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[y][x] == '#') p.at(x, y) = white;
+    return p;
+}
+
+void shapes() {
+    struct shape_case {
+        const char* name;
+        int pen_x, pen_y;
+        std::function<void(canvas&)> draw;
+        std::vector<const char*> rows;
+    };
+    const shape_case cases[] = {
+        {"fill_circle_2", 3, 3, [](canvas& c) { c << fill_circle(2); },
+         {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}},
+        {"circle_3_cut_at_the_corner", 0, 0, [](canvas& c) { c << circle(3); },
+         {"...#..", "...#..", "..#...", "##....", "......"}},
+        {"ellipse_4_2", 4, 2, [](canvas& c) { c << ellipse(4, 2); },
+         {"..#####..", "##.....##", "#.......#", "##.....##", "..#####.."}},
+        {"fill_ellipse_4_1", 4, 1, [](canvas& c) { c << fill_ellipse(4, 1); }, {".#######.", "#########", ".#######."}},
+        {"fill_triangle_leaves_the_right_and_bottom_edges", 0, 0, [](canvas& c) { c << fill_triangle(4, 0, 0, 4); },
+         {"####..", "###...", "##....", "#.....", "......"}},
+        {"triangles_sharing_an_edge_fill_it_once", 0, 0,
+         [](canvas& c) {
+             c << fill_triangle(4, 0, 4, 4);
+             c << move_to(4, 4) << fill_triangle(-4, 0, -4, -4);
+         },
+         {"####..", "####..", "####..", "####..", "......"}},
+        {"triangle_is_three_lines", 0, 0, [](canvas& c) { c << triangle(4, 0, 0, 4); },
+         {"#####.", "#..#..", "#.#...", "##....", "#.....", "......"}},
+        {"huge_shapes_cut_to_the_canvas", 1, 1,
+         [](canvas& c) {
+             c << fill_circle(INT_MAX) << fill_triangle(INT_MIN, INT_MAX, INT_MAX, INT_MAX);
+             c.set_color(0, 0, 0);
+             c << circle(INT_MAX) << ellipse(INT_MAX, INT_MAX) << fill_circle(INT_MIN);
+         },
+         {"####", "####", "####"}},
+    };
+    for (const shape_case& k : cases) {
+        const picture want = art(k.rows);
+        canvas c(want.w, want.h);
+        c << move_to(k.pen_x, k.pen_y);
+        k.draw(c);
+        same(k.name, c, want);
+    }
+    {
+        canvas a(120, 20), b(120, 20);
+        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3);
+        b << move_to(0, 14) << text("42-72.51e+06A0.333333");
+        same("numbers_as_text", a, probe::read(b));
+    }
+    {
+        canvas c(4, 3);
+        c << move_to(2, 1) << color(0x12, 0x34, 0x56) << dot;
+        check("pixel_reads_the_colour", c.pixel(2, 1) == 0x123456 && c.pixel(0, 0) == 0,
+              std::to_string(c.pixel(2, 1)));
+        check("pixel_outside_is_minus_one",
+              c.pixel(4, 0) == -1 && c.pixel(-1, 0) == -1 && c.pixel(0, INT_MAX) == -1 && canvas().pixel(0, 0) == -1);
+    }
+}
+
 // ---- the window, shown and saved ------------------------------------------------------
 
 // The picture the browser tests compare, as drawn on the window.
@@ -376,7 +444,11 @@ void final_picture(const std::string& file) {
     sprite.transparent(true);
     gout << color(20, 40, 60) << move_to(0, 0) << box(60, 36) << color(255, 128, 1) << move_to(3, 4) << line(50, 9)
          << color(200, 0, 200) << move_to(40, 20) << box(-8, 14) << stamp(sprite, 30, 2) << color(255, 255, 255)
-         << move_to(2, 33) << text("Ag") << refresh;
+         << move_to(2, 33) << text("Ag") << color(0, 200, 120) << move_to(8, 6) << fill_circle(9) << color(250, 250, 0)
+         << circle(5) << move_to(58, 30) << fill_ellipse(12, 5) << color(90, 60, 255) << move_to(20, 36)
+         << fill_triangle(30, -20, 45, 0) << color(255, 255, 255) << triangle(30, -20, 45, 0) << refresh;
+    check("pixel_reads_the_window", gout.pixel(8, 6) == 0x00C878 && gout.pixel(61, 0) == -1,
+          std::to_string(gout.pixel(8, 6)));
     check("window_saves", gout.save(file));
 }
 
@@ -542,6 +614,7 @@ int main(int argc, char** argv) {
     text_cases();
     stamps();
     window_cases();
+    shapes();
 #ifdef __EMSCRIPTEN__
     keys();
     mouse();

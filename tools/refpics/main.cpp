@@ -74,8 +74,27 @@ const std::vector<entry>& entries() {
                 gout << move_to(10, 10) << box(40, 20) << color(255, 200, 0) << box(30, 30);),
         PICTURE("box_to(x, y)", "box_to", "A filled box from the pen to the point (x, y), both corners included.",
                 gout << move_to(20, 10) << box_to(100, 60);),
+        PICTURE("circle(r)", "circle", "A circle of radius r round the pen, which stays where it is: the rim of fill_circle(r). Radius 0 is the pen's pixel; a negative radius draws nothing. The part outside the canvas is cut off.",
+                gout << circle(30) << circle(10) << move_to(0, 0) << circle(20);),
+        PICTURE("fill_circle(r)", "fill_circle", "A filled circle of radius r round the pen: the pixels whose centres are within r + 1/2 of the pen's, that is dx * dx + dy * dy <= r * r + r. Cut at the edges like every shape.",
+                gout << color(255, 200, 0) << fill_circle(30) << color(255, 0, 0) << fill_circle(2);
+                gout << move_to(110, 60) << color(0, 150, 255) << fill_circle(25);),
+        PICTURE("ellipse(rx, ry)", "ellipse", "An ellipse round the pen, rx pixels to each side and ry up and down: the rim of fill_ellipse(rx, ry). ellipse(r, r) is circle(r).",
+                gout << ellipse(50, 20) << ellipse(10, 30);),
+        PICTURE("fill_ellipse(rx, ry)", "fill_ellipse", "A filled ellipse round the pen: the pixels whose centres are within the ellipse of half-axes rx + 1/2 and ry + 1/2. A radius of 0 gives a line 1 pixel thick.",
+                gout << color(0, 200, 100) << fill_ellipse(50, 15) << color(255, 255, 255) << fill_ellipse(0, 30);),
+        PICTURE("triangle(x1, y1, x2, y2)", "triangle", "A triangle with corners at the pen, the pen plus (x1, y1) and the pen plus (x2, y2): the three lines that line draws from corner to corner. The pen stays.",
+                gout << move_to(10, 60) << triangle(50, -50, 100, 0);),
+        PICTURE("fill_triangle(x1, y1, x2, y2)", "fill_triangle", "The same triangle filled: the pixels whose centres are inside it. A centre exactly on an edge counts for the top and left edges only, so two triangles that share an edge fill it once, with no gap; a triangle whose corners are in one line covers nothing.",
+                gout << move_to(10, 60) << color(255, 120, 0) << fill_triangle(50, -50, 100, 0);
+                gout << color(0, 120, 255) << fill_triangle(100, 0, 50, 9);),
         PICTURE("text(s)", "text", "Writes s with the built-in 8 x 17 font, starting at the pen, which stands on the row under the letters; each `\\n` starts a new line under the first. Also takes one char.",
                 gout << move_to(10, 25) << text("Hello!\nSecond line");),
+        PICTURE("text(n)", "text_number", "Writes a number as std::cout writes it: an integer in full, a floating-point number with up to six digits (2.5, 0.333333 for 1.0 / 3, 1e+06 for a million). A char is still a character: text('A') writes A, text(65) writes 65.",
+                int score = 42;
+                gout << move_to(10, 20) << text("score ") << text(score);
+                gout << move_to(10, 40) << text(2.5) << text(" ") << text(-7) << text(" ") << text(1e6);
+                gout << move_to(10, 60) << text('A') << text(65);),
         PICTURE("stamp(c, x, y)", "stamp", "Copies the whole of canvas c with its top-left corner at (x, y); with c's transparency on, its black pixels are left out.",
                 canvas tile(20, 20);
                 tile << color(255, 200, 0) << move_to(0, 0) << line(19, 19) << move_to(19, 0) << line(-19, 19);
@@ -151,6 +170,14 @@ const std::vector<entry>& entries() {
                 gout << color(0, 200, 255) << move_to(5, 35 + gout.cdescent()) << line(70, 0);),
         PICTURE("twidth(s)", "twidth", "The width in pixels of s's widest line: 8 per character.",
                 gout << move_to((gout.width() - gout.twidth("middle")) / 2, 40) << text("middle");),
+        PICTURE("pixel(x, y)", "pixel", "The colour of the pixel at (x, y) as one number 0xRRGGBB (red times 65536, plus green times 256, plus blue); -1 for a point outside the canvas or a canvas without pixels. Works on gout too.",
+                gout << color(255, 128, 0) << fill_circle(8);
+                const int c = gout.pixel(60, 35);
+                gout << move_to(5, 65) << color(c >> 16, (c >> 8) & 255, c & 255) << text(c) << text(" ") << text(gout.pixel(-1, 0));),
+        PICTURE("draw_circle(r), draw_filled_circle(r), ...", "draw_shapes", "The functions behind the shapes: draw_circle, draw_filled_circle, draw_ellipse, draw_filled_ellipse, draw_triangle and draw_filled_triangle, with the same numbers as circle, fill_circle, ellipse, fill_ellipse, triangle and fill_triangle.",
+                gout.draw_filled_circle(12);
+                gout.draw_ellipse(40, 20);
+                gout.draw_triangle(-55, -30, -55, 30);),
         NO_PICTURE("refresh()", "The function behind refresh: shows the window's picture; does nothing on other canvases.",
                    gout.refresh();),
 
@@ -207,6 +234,11 @@ const std::vector<entry>& entries() {
                      gout << color(255, 200, 0) << move_to(10, 10) << box(30, 20);
                      gout << move_to(60, 40) << box(100, 20);
                      gout << color(255, 0, 0) << move_to(60, 40) << line(100, 20);),
+        NOTE_PICTURE("Shapes share edges without gaps", "shared_edges", "Filled triangles that share an edge fill each pixel of it once: here a box cut in four triangles round its middle, each in its own colour, with no gap and no pixel drawn twice. The far corners of a triangle's right and bottom edges belong to its neighbours, as in a tiling.",
+                     gout << move_to(20, 10) << color(255, 0, 0) << fill_triangle(80, 0, 40, 25);
+                     gout << move_to(100, 10) << color(0, 200, 0) << fill_triangle(0, 50, -40, 25);
+                     gout << move_to(100, 60) << color(0, 100, 255) << fill_triangle(-80, 0, -40, -25);
+                     gout << move_to(20, 60) << color(255, 200, 0) << fill_triangle(0, -50, 40, -25);),
         NOTE_PICTURE("Clearing the window", "clear", "A box from the top-left corner to the bottom-right one paints the whole window: `gout << move_to(0, 0) << color(0, 0, 0) << box_to(gout.width() - 1, gout.height() - 1);` clears it to black. Here it is cleared to dark blue, to be seen.",
                      gout << color(255, 0, 0) << move_to(10, 10) << box(50, 30);
                      gout << move_to(0, 0) << color(0, 0, 80) << box_to(gout.width() - 1, gout.height() - 1);
