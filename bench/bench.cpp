@@ -364,7 +364,10 @@ __attribute__((noinline)) void zoom_lib() { gout << refresh; }
 __attribute__((noinline)) void zoom_sdl() {
     SDL_SoftStretch(zoom_source, nullptr, screen(), nullptr);
     SDL_Flip(screen());
-// 7. Shapes
+}
+
+// ---------------------------------------------------------------------------
+// 8. Shapes
 // ---------------------------------------------------------------------------
 
 // Circles of one radius, or triangles of one size, spread over the window;

@@ -183,6 +183,9 @@ TEST(Examples, ZoomPaintsInItsOwnPixelsShownAsBlocksAndSavesItsOwnSize) {
     EXPECT_TRUE(saved == frames.back()) << difference(frames.back(), saved);
     for (picture& f : frames) f = zoomed(f, 4);
     EXPECT_TRUE(frames_match(r, frames));
+}
+
+// ---------------------------------------------------------------------------
 // shapes: a click reads the colour under the pointer and shows it, with its
 // numbers and the count of clicks.
 
