@@ -192,13 +192,18 @@ double ms_since(std::chrono::steady_clock::time_point t) {
 // Real time the harness waits (for the timer's ticks, for a child process)
 // is rationed: a second to start with, then 3 % of the run's time, and two
 // waits an input at most, so that waiting costs the run a few per cent of
-// its executions whatever the corpus holds. An operation refused its wait
-// does without it (it reads what waits; it closes in this process).
+// its executions whatever the corpus holds. An input ends at a wait it is
+// refused: what ran before it is then all that ran, and runs the same when
+// the input is run again on its own (where the wait is granted), so a
+// failure found either way can be reproduced from the input.
+// SKORN_FUZZ_ALL_WAITS=1 grants every wait but the per-input cap (for
+// replaying a corpus to measure its coverage).
 class ration {
 public:
     void new_input() { this_input_ = 0; }
     bool take() {
-        if (this_input_ >= 2 || spent_ms_ > 1000 + 0.03 * ms_since(start_)) return false;
+        static const bool unrationed = std::getenv("SKORN_FUZZ_ALL_WAITS") != nullptr;
+        if (this_input_ >= 2 || (!unrationed && spent_ms_ > 1000 + 0.03 * ms_since(start_))) return false;
         ++this_input_;
         return true;
     }
@@ -259,9 +264,14 @@ const char* const others[] = {"fifo", "link", "dangling"};
 
 std::string in_folder(const char* leaf) { return folder + "/" + leaf; }
 
+// Each input starts with no saved files: what an input finds there is its own doing.
+void clear_folder() {
+    for (const char* leaf : leaves) unlink(in_folder(leaf).c_str());
+}
+
 void remove_folder() {
     if (folder.empty()) return;
-    for (const char* leaf : leaves) unlink(in_folder(leaf).c_str());
+    clear_folder();
     for (const char* leaf : others) unlink(in_folder(leaf).c_str());
     rmdir(folder.c_str());
 }
@@ -367,12 +377,14 @@ void save_op(canvas& c, int k, input& in) {
     }
     const std::string path = file ? in_folder(file) : std::string();
     if (file && (sel & 0x80)) {
+        // A new file, so that one left read-only before is no obstacle (as
+        // it would be to anyone but root).
         const std::string junk(static_cast<std::size_t>(1 + sel % 97), static_cast<char>(sel));
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0) {  // (a file only its owner may read stays as it is, unless run as root)
-            if (write(fd, junk.data(), junk.size()) != static_cast<ssize_t>(junk.size())) fail_plain("no old file");
-            close(fd);
-        }
+        unlink(path.c_str());
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, junk.data(), junk.size()) != static_cast<ssize_t>(junk.size()))
+            fail_plain("cannot put an old file in the saves' folder");
+        close(fd);
     }
     static const mode_t modes[] = {0, 0600, 0644, 0400};
     if (file && ((sel >> 4) & 3)) chmod(path.c_str(), modes[(sel >> 4) & 3]);
@@ -450,6 +462,7 @@ struct posted {
     bool fresh = true;       // (the driver's way) taken in since the reader last looked
     bool may_merge = false;  // (the driver's way) a motion taken in while the queue's length was not known
     int run = 0;             // motions the filter took in one after another share a run
+    long seq = 0;            // the order in which everything was posted, either way
 };
 
 // Keys each way presses: letters a..m, Up, Down and F1 the driver's way,
@@ -481,24 +494,25 @@ public:
     int timer_period = 0;       // the running timer's
     int shortest_period = 0;    // of every timer this input, 0 for none
     bool timer_ever = false;    // in this process
-    bool timer_lately = false;  // in this input or the last: ticks may be waiting
-    bool timer_this_input = false;
+    // A timer was stopped or replaced, and what it queued before may not all
+    // have been read yet; a settle reads it all.
+    bool old_ticks = false;
     bool signal_close = false;  // (a child) a stop signal came: its close joins behind all, at the next look
     int real_ticks = 0;         // the timer's ticks read, for whoever counts them
 
     void new_input() {
-        timer_lately = timer_this_input;
-        timer_this_input = false;
         shortest_period = 0;
         tick_seq_ = 0;
+        last_run_ = -1;
     }
 
     void timer(int period) {
+        old_ticks = old_ticks || timer_running;
         gin.timer(period);
         timer_running = period > 0;
         timer_period = timer_running ? period : 0;
         if (!timer_running) return;
-        timer_ever = timer_lately = timer_this_input = true;
+        timer_ever = true;
         shortest_period = shortest_period ? std::min(shortest_period, period) : period;
     }
 
@@ -510,6 +524,7 @@ public:
     // when SDL's queue was full, where SDL drops what is pushed.
     bool post(const SDL_Event& e, std::optional<posted> p, int w) {
         SDL_Event copy = e;
+        if (p) p->seq = ++posted_seq_;
         if (w == driver_way) {
             if (p) take_in(*p);
             SDL_EventFilter filter = SDL_GetEventFilter();
@@ -563,6 +578,7 @@ public:
         mark(driver_way);
         if (!way[sdl_queue_way].empty()) mark(sdl_queue_way);
         if (!way[0].empty() || !way[1].empty()) fail_plain("events posted before the markers were not reported");
+        old_ticks = false;
     }
 
     // What waits, on stderr, for a report of a failed check.
@@ -590,6 +606,7 @@ public:
 private:
     int tick_seq_ = 0;
     int runs_ = 0;
+    long posted_seq_ = 0;
     int last_run_ = -1, last_x_ = 0, last_y_ = 0;  // the last motion reported the driver's way
     Uint32 last_tick_ = 0;
 
@@ -597,7 +614,7 @@ private:
         auto& q = way[driver_way];
         // The queue's length is known while no tick may be among it and
         // nothing waits in SDL's queue to join it when the reader looks.
-        const bool known = !timer_lately && way[sdl_queue_way].empty();
+        const bool known = !timer_running && !old_ticks && way[sdl_queue_way].empty();
         if (p.what == kind::motion) {
             const bool follows = !q.empty() && q.back().what == kind::motion && q.back().fresh;
             if (known && follows && q.size() >= long_queue) {
@@ -619,7 +636,7 @@ private:
         posted p{kind::tick, event{0, 0, 0, 0, code, ev_timer}};
         if (w == sdl_queue_way && SDL_PushEvent(&e) != 0) fail_plain("SDL's queue is full after the reader looked");
         if (w == sdl_queue_way)
-            way[w].push_back(p);
+            p.seq = ++posted_seq_, way[w].push_back(p);
         else
             post(e, p, w);
         event ev;
@@ -630,6 +647,7 @@ private:
 
     void real_tick(int time) {
         if (!timer_ever) fail_plain("a tick came, and no timer was ever started");
+        if (!timer_running && !old_ticks) fail_plain("a tick came after its timer was stopped and all it had queued was read");
         const Uint32 t = static_cast<Uint32>(time);
         if (t > SDL_GetTicks()) fail_plain("a tick came from the future");
         if (t < last_tick_) fail_plain("ticks came out of order");
@@ -685,12 +703,16 @@ private:
                     if (j > 0 && !q[j].may_merge) break;
                     if (q[j].ev.pos_x == ev.pos_x && q[j].ev.pos_y == ev.pos_y) {
                         if (w == driver_way) last_run_ = head.run, last_x_ = ev.pos_x, last_y_ = ev.pos_y;
+                        const long seq = q[j].seq;
                         q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+                        if (w == sdl_queue_way) read_past_before(seq);
                         return;
                     }
                 }
             } else if (same(head.ev, ev) && !(head.what == kind::motion) == !is_motion(ev)) {
+                const long seq = head.seq;
                 q.pop_front();
+                if (w == sdl_queue_way) read_past_before(seq);
                 return;
             }
             if (!drop_merged(q)) {
@@ -698,6 +720,15 @@ private:
                 fail_event("gin reported an event out of order, or lost one before it", ev);
             }
         }
+    }
+
+    // An event from SDL's queue joins the library's queue when the reader
+    // looks, behind all the driver's events posted before it: the silent
+    // ones of those were read past (and no longer count in its length).
+    void read_past_before(long seq) {
+        auto& q = way[driver_way];
+        q.erase(std::remove_if(q.begin(), q.end(), [seq](const posted& p) { return p.what == kind::silent && p.seq < seq; }),
+                q.end());
     }
 
     // The rest of a run whose last place the last motion reported showed
@@ -833,25 +864,26 @@ void close_here(int w, std::uint8_t how) {
     if (!gin) fail_plain("gin could not be opened again");
 }
 
-// Waits for the timer, up to 60 ms of real time (rationed): `how % 3`
-// chooses what for.
-void wait_for_ticks(std::uint8_t how) {
+// Reads what waits, then waits for the timer, up to 60 ms of real time
+// (rationed: the input ends here when refused): `how % 3` chooses what for.
+void wait_for_ticks(std::uint8_t how, input& in) {
     const int period = events.timer_running ? events.timer_period : 0;
     const int variant = how % 3;
-    if ((variant < 2 && (period == 0 || period > 20)) || !waits.take()) {
-        events.settle();
+    events.settle();
+    if (variant < 2 && (period == 0 || period > 20)) return;
+    if (!waits.take()) {
+        in.n = 0;
         return;
     }
     const auto t0 = std::chrono::steady_clock::now();
     event ev;
     if (variant == 0) {
-        // Until a tick comes: once what waits is read, the reader sleeps.
+        // Until a tick comes: with nothing else waiting, the reader sleeps.
         const int before = events.real_ticks;
         while (events.real_ticks == before) events.read_one(ev);
     } else if (variant == 1) {
         // With 64 ticks waiting the timer queues no more, while they wait
         // in the library's queue or in SDL's.
-        events.settle();
         for (int i = 0; i < most_ticks; ++i) post_one(how >> 7, 5, 0, 0);
         const int before = events.real_ticks;
         SDL_Delay(60);
@@ -1006,10 +1038,15 @@ after_the_end::~after_the_end() {
 }
 
 // Plays the rest of the input in a fresh process of this program (rationed:
-// else the close is read in this process), and checks how it ended.
+// the input ends here when refused), and checks how it ended. In a child, a
+// close read in this process instead.
 void run_child(std::uint8_t ending, input& in) {
-    if (child || !waits.take()) {
+    if (child) {  // a child's own end comes when its input does
         close_here(ending & 1, ending);
+        return;
+    }
+    if (!waits.take()) {
+        in.n = 0;
         return;
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -1077,7 +1114,8 @@ void run(input& in) {
     const std::uint8_t which = in.byte();
     canvas* c = slot(which);
     const int k = which % 5;
-    if (std::getenv("TRACE")) std::fprintf(stderr, "op %d which %d (k %d) waiting %zu\n", op % 30, which, k, events.posted_waiting());
+    static const bool trace = std::getenv("SKORN_FUZZ_TRACE") != nullptr;
+    if (trace) std::fprintf(stderr, "op %d which %d (k %d) waiting %zu\n", op % 30, which, k, events.posted_waiting());
     switch (op % 30) {
         case 0: {  // make
             if (k == 0) break;
@@ -1306,7 +1344,7 @@ void run(input& in) {
             close_here(which & 1, which);
             break;
         case 28:  // waiting for the timer
-            wait_for_ticks(which);
+            wait_for_ticks(which, in);
             break;
         default:  // the rest of the input in a process of its own, to the end
             run_child(which, in);
@@ -1320,6 +1358,7 @@ void begin_input() {
     waits.new_input();
     events.new_input();
     flood_at = 0;
+    clear_folder();
     for (auto& s : slots) s.reset();
     gout.open(64, 48);
     gout.set_color(255, 255, 255);
