@@ -95,6 +95,8 @@ struct close_flag_of {
 template struct close_flag_of<&grinput::quit>;
 
 bool child = false;  // this process plays the end of an input for its parent
+// SKORN_FUZZ_TRACE=1: each operation and each event read, on stderr.
+const bool trace = std::getenv("SKORN_FUZZ_TRACE") != nullptr;
 
 // ---------------------------------------------------------------------------
 // Failing
@@ -459,7 +461,6 @@ enum class kind { motion, key, button, tick, close, silent };
 struct posted {
     kind what;
     event ev;
-    bool fresh = true;       // (the driver's way) taken in since the reader last looked
     bool may_merge = false;  // (the driver's way) a motion taken in while the queue's length was not known
     int run = 0;             // motions the filter took in one after another share a run
     long seq = 0;            // the order in which everything was posted, either way
@@ -540,30 +541,23 @@ public:
         return true;
     }
 
-    // At least this many events wait to be reported: a read cannot block.
-    int waiting() const {
-        int n = signal_close ? 1 : 0;
-        for (const auto& q : way) {
-            for (std::size_t i = 0; i < q.size();) {
-                if (q[i].what == kind::silent) {
-                    ++i;
-                } else if (q[i].what != kind::motion) {
-                    ++n, ++i;
-                } else {  // a run gives its motions that could not merge, and one at least
-                    int firm = 0;
-                    const int run = q[i].run;
-                    for (; i < q.size() && q[i].what == kind::motion && q[i].run == run; ++i) firm += !q[i].may_merge;
-                    n += std::max(firm, 1);
-                }
-            }
-        }
-        return n;
+    // Something waits to be reported, so a read cannot block: anything
+    // posted but a silent event (a run of motions gives one at least).
+    bool something_waits() const {
+        if (signal_close) return true;
+        for (const auto& q : way)
+            for (const posted& p : q)
+                if (p.what != kind::silent) return true;
+        return false;
     }
 
     // Reads one event and checks it against what waits.
     void read_one(event& ev) {
         if (!gin) fail_plain("the harness read from a closed gin");
         gin >> ev;
+        if (trace)
+            std::fprintf(stderr, "  read {%d %d %d %d %d %d}\n", ev.keycode, ev.pos_x, ev.pos_y, ev.button, ev.time,
+                         ev.type);
         looked();
         check_event(ev);
         if (ev.type == ev_timer && ev.time >= 0)
@@ -588,7 +582,7 @@ public:
             for (std::size_t i = 0; i < way[w].size() && i < 12; ++i) {
                 const posted& p = way[w][i];
                 std::fprintf(stderr, " [%d %d,%d b%d k%d t%d%s%s r%d]", static_cast<int>(p.what), p.ev.pos_x,
-                             p.ev.pos_y, p.ev.button, p.ev.keycode, p.ev.time, p.fresh ? " fresh" : "",
+                             p.ev.pos_y, p.ev.button, p.ev.keycode, p.ev.time, p.seq > last_look_ ? " fresh" : "",
                              p.may_merge ? " may" : "", p.run);
             }
             std::fprintf(stderr, "\n");
@@ -597,8 +591,7 @@ public:
 
     // A read of anything gin reports, the pumping it starts included.
     void looked() {
-        for (auto& q : way)
-            for (posted& p : q) p.fresh = false;
+        last_look_ = posted_seq_;
     }
 
     std::size_t posted_waiting() const { return way[0].size() + way[1].size(); }
@@ -607,6 +600,7 @@ private:
     int tick_seq_ = 0;
     int runs_ = 0;
     long posted_seq_ = 0;
+    long last_look_ = 0;  // posted_seq_ when the reader last looked
     int last_run_ = -1, last_x_ = 0, last_y_ = 0;  // the last motion reported the driver's way
     Uint32 last_tick_ = 0;
 
@@ -616,7 +610,8 @@ private:
         // nothing waits in SDL's queue to join it when the reader looks.
         const bool known = !timer_running && !old_ticks && way[sdl_queue_way].empty();
         if (p.what == kind::motion) {
-            const bool follows = !q.empty() && q.back().what == kind::motion && q.back().fresh;
+            // (taken in since the reader last looked, so still in the filter's part of the queue)
+            const bool follows = !q.empty() && q.back().what == kind::motion && q.back().seq > last_look_;
             if (known && follows && q.size() >= long_queue) {
                 q.back().ev.pos_x = p.ev.pos_x;
                 q.back().ev.pos_y = p.ev.pos_y;
@@ -705,14 +700,14 @@ private:
                         if (w == driver_way) last_run_ = head.run, last_x_ = ev.pos_x, last_y_ = ev.pos_y;
                         const long seq = q[j].seq;
                         q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-                        if (w == sdl_queue_way) read_past_before(seq);
+                        if (w == sdl_queue_way) read_past_before(seq, ev);
                         return;
                     }
                 }
             } else if (same(head.ev, ev) && !(head.what == kind::motion) == !is_motion(ev)) {
                 const long seq = head.seq;
                 q.pop_front();
-                if (w == sdl_queue_way) read_past_before(seq);
+                if (w == sdl_queue_way) read_past_before(seq, ev);
                 return;
             }
             if (!drop_merged(q)) {
@@ -723,12 +718,19 @@ private:
     }
 
     // An event from SDL's queue joins the library's queue when the reader
-    // looks, behind all the driver's events posted before it: the silent
-    // ones of those were read past (and no longer count in its length).
-    void read_past_before(long seq) {
+    // looks, behind every event the driver's way posted before it: those
+    // were all read by now. The silent ones were read past (and no longer
+    // count in the queue's length); any other was lost, or comes late.
+    void read_past_before(long seq, const event& ev) {
         auto& q = way[driver_way];
-        q.erase(std::remove_if(q.begin(), q.end(), [seq](const posted& p) { return p.what == kind::silent && p.seq < seq; }),
-                q.end());
+        for (auto it = q.begin(); it != q.end() && it->seq < seq;) {  // (in the order posted)
+            if (it->what == kind::silent) {
+                it = q.erase(it);
+            } else {
+                dump();
+                fail_event("an event from SDL's queue came before one the driver's way posted before it", ev);
+            }
+        }
     }
 
     // The rest of a run whose last place the last motion reported showed
@@ -770,8 +772,12 @@ SDL_Event mouse_event(Uint8 type, Uint8 button, Uint16 x, Uint16 y, bool pressed
     return e;
 }
 
-void post_motion(int w, int x, int y) {
-    const auto ux = static_cast<Uint16>((x & 0x7FFF) * 2 + w), uy = static_cast<Uint16>(y);
+// Every motion of an input goes to a place of its own (its y counts them),
+// so that a motion reported shows which of those posted it is: the last of
+// those that went into it.
+int motions_posted = 0;  // this input
+void post_motion(int w, int x) {
+    const auto ux = static_cast<Uint16>((x & 0x7FFF) * 2 + w), uy = static_cast<Uint16>(motions_posted++);
     events.post(mouse_event(SDL_MOUSEMOTION, 0, ux, uy, false), posted{kind::motion, event{0, ux, uy, 0, 0, ev_mouse}},
                 w);
 }
@@ -784,7 +790,7 @@ void post_one(int w, std::uint8_t how, std::uint8_t a, std::uint8_t b) {
     const bool pressed = how & 0x80;
     const int letter = (w ? 'n' : 'a') + a % 13;
     switch (how % 8) {
-        case 0: post_motion(w, a, b); break;
+        case 0: post_motion(w, a | b << 8); break;
         case 1:
             events.post(key_event(static_cast<SDLKey>(letter), static_cast<Uint16>(letter), true),
                         posted{kind::key, event{letter, 0, 0, 0, 0, ev_key}}, w);
@@ -838,7 +844,7 @@ void flood(int w, std::uint8_t how, std::uint8_t count) {
             post_one(w, static_cast<std::uint8_t>(i % 2 ? 0x81 : 0x84), static_cast<std::uint8_t>(i),
                      static_cast<std::uint8_t>(at));
         else
-            post_motion(w, at, i % 97);
+            post_motion(w, at);
     }
 }
 
@@ -1114,7 +1120,6 @@ void run(input& in) {
     const std::uint8_t which = in.byte();
     canvas* c = slot(which);
     const int k = which % 5;
-    static const bool trace = std::getenv("SKORN_FUZZ_TRACE") != nullptr;
     if (trace) std::fprintf(stderr, "op %d which %d (k %d) waiting %zu\n", op % 30, which, k, events.posted_waiting());
     switch (op % 30) {
         case 0: {  // make
@@ -1335,7 +1340,7 @@ void run(input& in) {
             if (which & 1)
                 events.settle();
             else
-                for (int n = 1 + (which >> 1) % 64; n > 0 && events.waiting() > 0; --n) {
+                for (int n = 1 + (which >> 1) % 64; n > 0 && events.something_waits(); --n) {
                     event ev;
                     events.read_one(ev);
                 }
@@ -1358,6 +1363,7 @@ void begin_input() {
     waits.new_input();
     events.new_input();
     flood_at = 0;
+    motions_posted = 0;
     clear_folder();
     for (auto& s : slots) s.reset();
     gout.open(64, 48);
