@@ -601,14 +601,26 @@ private:
     int runs_ = 0;
     long posted_seq_ = 0;
     long last_look_ = 0;  // posted_seq_ when the reader last looked
+    // Silent events waiting the driver's way, and whether the reader may
+    // have read past some of them already (it takes the driver's events
+    // in before those from SDL's queue when it looks, whenever they came).
+    int silent_driver_ = 0;
+    bool silent_unsure_ = false;
+
+    void silent_gone(int n) {
+        silent_driver_ -= n;
+        if (silent_driver_ == 0) silent_unsure_ = false;
+    }
     int last_run_ = -1, last_x_ = 0, last_y_ = 0;  // the last motion reported the driver's way
     Uint32 last_tick_ = 0;
 
     void take_in(posted p) {
         auto& q = way[driver_way];
-        // The queue's length is known while no tick may be among it and
-        // nothing waits in SDL's queue to join it when the reader looks.
-        const bool known = !timer_running && !old_ticks && way[sdl_queue_way].empty();
+        // The queue's length is known while no tick may be among it, nothing
+        // waits in SDL's queue to join it when the reader looks, and every
+        // silent event it holds is still there.
+        const bool known = !timer_running && !old_ticks && !silent_unsure_ && way[sdl_queue_way].empty();
+        if (p.what == kind::silent) ++silent_driver_;
         if (p.what == kind::motion) {
             // (taken in since the reader last looked, so still in the filter's part of the queue)
             const bool follows = !q.empty() && q.back().what == kind::motion && q.back().seq > last_look_;
@@ -681,6 +693,7 @@ private:
                     if (p.what != kind::silent) fail_event("a stop signal's close came before events that were waiting", ev);
             way[0].clear();
             way[1].clear();
+            silent_gone(silent_driver_);
             signal_close = false;
             return;
         }
@@ -688,7 +701,10 @@ private:
         if (w < 0) fail_event("gin reported an event nobody posted", ev);
         auto& q = way[w];
         for (;;) {
-            while (!q.empty() && q.front().what == kind::silent) q.pop_front();  // read past, never reported
+            while (!q.empty() && q.front().what == kind::silent) {  // read past, never reported
+                q.pop_front();
+                if (w == driver_way) silent_gone(1);
+            }
             if (q.empty()) fail_event("gin reported an event nobody posted, or one twice", ev);
             const posted& head = q.front();
             if (is_motion(ev) && head.what == kind::motion) {
@@ -726,11 +742,14 @@ private:
         for (auto it = q.begin(); it != q.end() && it->seq < seq;) {  // (in the order posted)
             if (it->what == kind::silent) {
                 it = q.erase(it);
+                silent_gone(1);
             } else {
                 dump();
                 fail_event("an event from SDL's queue came before one the driver's way posted before it", ev);
             }
         }
+        // Silent ones posted after it may have been read past too, or not.
+        if (silent_driver_ > 0) silent_unsure_ = true;
     }
 
     // The rest of a run whose last place the last motion reported showed
