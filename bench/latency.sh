@@ -23,7 +23,12 @@ trap cleanup EXIT
 
 for side in before after; do
   dir=${!side}
-  g++ -std=c++17 -O2 -Wall -Wextra "$here/latency.cpp" -I"$dir/libgraphics/include/skorn" \
+  # The header of the tree the build was configured from (an older tree keeps
+  # it in libgraphics/ itself).
+  src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dir/CMakeCache.txt")
+  include=$src/libgraphics/include/skorn
+  [ -f "$include/graphics.hpp" ] || include=$src/libgraphics
+  g++ -std=c++17 -O2 -Wall -Wextra "$here/latency.cpp" -I"$include" \
       "$dir/libgraphics/libskorn.a" $(pkg-config --cflags --libs sdl) -lX11 -ldl -pthread -o "$tmp/$side"
 done
 

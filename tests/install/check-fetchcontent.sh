@@ -15,18 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The tree as it is, uncommitted changes too, as one commit of a repository
 # of its own: FetchContent clones it as it would clone a published one.
-mkdir "$work/skorn"
-if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$src" && pwd -P)" ]; then
-  (cd "$src" && git ls-files -z --cached --others --exclude-standard |
-     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-     tar --null -T - -cf -) | tar -xf - -C "$work/skorn"
-else
-  tar -C "$src" --exclude='./build*' --exclude=node_modules -cf - . | tar -xf - -C "$work/skorn"
-fi
-git -C "$work/skorn" init -q
-git -C "$work/skorn" add -A
-git -C "$work/skorn" -c user.name=skorn-test -c user.email=skorn-test@localhost commit -qm "the tree under test"
-git -C "$work/skorn" tag under-test
+"$(dirname "$0")/copy-tree.sh" "$src" "$work/skorn"
 
 mkdir "$work/outside"
 cp "$src/examples/hello.cpp" "$work/outside/hello.cpp"
@@ -60,10 +49,16 @@ if(CMAKE_BUILD_TYPE)
   message(FATAL_ERROR "the library chose the build type ${CMAKE_BUILD_TYPE} for the project taking it")
 endif()
 
+# The project's own strict warnings, made errors: the library's header is a
+# system one to it.
 add_executable(hello hello.cpp)
 target_link_libraries(hello PRIVATE skorn::skorn)
 add_executable(hello2 hello2.cpp)
 target_link_libraries(hello2 PRIVATE skorn::graphics)
+foreach(program hello hello2)
+  target_compile_options(${program} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+                         -Wold-style-cast -Werror)
+endforeach()
 CMAKE
 
 none=()

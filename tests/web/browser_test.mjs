@@ -128,6 +128,10 @@ class Program {
       return [c.width, c.height];
     });
     assert.deepEqual(shape, size, "the window's size");
+    // The line under the picture says only what is true of every program:
+    // not which key ends it.
+    const said = await p.page.evaluate(() => document.getElementById('status').textContent);
+    assert.equal(said, 'The program is running.', 'the line under a running program');
     return p;
   }
 
@@ -398,7 +402,7 @@ describe('fountain', () => {
 
 describe("a learner's one-file program", () => {
   test('its page draws, takes clicks and keys, and ends with its own status when the page goes', async () => {
-    const p = await Program.open('own/learner', [200, 150]);
+    const p = await Program.open('own/learner.first-try', [200, 150]);
     await p.drawn((pic) => {
       const bg = pic.pixel(5, 5).join(), text = pic.lit(0, 17, 35).filter(([x, y]) => pic.pixel(x, y).join() === '255,255,0');
       return (bg === '0,0,80' && text.length >= 40) || `background ${bg}, ${text.length} yellow pixels`;
@@ -418,7 +422,7 @@ describe("a learner's one-file program", () => {
 
   test('its input queue is bounded: pointer motion merges once 127 wait; keys, buttons and the close stay, in order',
     async () => {
-      const p = await Program.open('own/learner', [200, 150]);
+      const p = await Program.open('own/learner.first-try', [200, 150]);
       // All in one turn of the page, so the program reads nothing meanwhile.
       const queued = await p.page.evaluate(() => {
         const c = document.getElementById('canvas'), r = c.getBoundingClientRect();

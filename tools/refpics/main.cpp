@@ -27,6 +27,7 @@ struct entry {
     std::string sentence;
     std::string code;      // the example, as written below
     std::function<void(canvas&)> draw;
+    bool plain = false;    // a heading in words, not a name of the library
 };
 
 // An example drawn on a fresh canvas named gout, so it reads as a program
@@ -37,6 +38,11 @@ struct entry {
 #define NO_PICTURE(name, sentence, ...) \
     entry{"", name, "", sentence, #__VA_ARGS__, [](canvas&) { if (false) { __VA_ARGS__ } }}
 #define SECTION(title) entry{title, "", "", "", "", nullptr}
+// The same under a heading in words: things to know rather than names.
+#define NOTE_PICTURE(title, file, sentence, ...) \
+    entry{"", title, file, sentence, #__VA_ARGS__, [](canvas & gout) { __VA_ARGS__ }, true}
+#define NOTE(title, sentence, ...) \
+    entry{"", title, "", sentence, #__VA_ARGS__, [](canvas&) { if (false) { __VA_ARGS__ } }, true}
 
 const std::vector<entry>& entries() {
     static const std::vector<entry> all = {
@@ -143,7 +149,7 @@ const std::vector<entry>& entries() {
                    gout.refresh();),
 
         SECTION("The window"),
-        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; it is ready before any global object is built and until the last one is gone, so globals may use it (and gin) too.",
+        NO_PICTURE("gout", "The window: a canvas whose pixels are shown on the screen. There is only one; it is ready before any global object is built and until the last one is gone, so globals may use it (and gin) too. Where no window can be shown at all (no display, or one that refuses the program), the program ends before main with status 1 and one line on standard error saying why and what to do.",
                    gout.open(400, 300);
                    gout << text("Hello") << refresh;),
         NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window. Without fullscreen, and through a `canvas&` that is gout, it opens a window too.",
@@ -162,10 +168,10 @@ const std::vector<entry>& entries() {
         NO_PICTURE("event", "One event: `type` (ev_key, ev_mouse, ev_timer; 0 once the window is closed), `keycode`, `pos_x`, `pos_y`, `button` and `time`; the fields its kind does not fill are 0.",
                    event ev;
                    gin >> ev;),
-        NO_PICTURE("gin >> ev", "Waits for the next event and fills ev; in a condition it is false once the window has been closed (`gin.wait_event(ev)` does the same).",
+        NO_PICTURE("gin >> ev", "Waits for the next event and fills ev; in a condition it is false once the window has been closed (`gin.wait_event(ev)` does the same). Before the window is open, and after it is closed, see Good to know below.",
                    event ev;
                    while (gin >> ev && ev.keycode != key_escape) {}),
-        NO_PICTURE("keycode", "A key press gives its code (see the table below), its release the same code negated; a key that types a character gives the character's code. A letter's release is not reported.",
+        NO_PICTURE("keycode", "A key press gives its code (see the table below), its release the same code negated; a key that types a character gives the character's code. The release of a key that types a character is not reported (see Which key releases are reported).",
                    event ev;
                    if (gin >> ev && ev.type == ev_key && ev.keycode == 'a') gout << text("a") << refresh;),
         NO_PICTURE("button, pos_x, pos_y", "A mouse event: the pointer's position, and the button pressed (btn_left 1, btn_middle 2, btn_right 3, btn_wheelup 4, btn_wheeldown 5), its release negated, 0 for a plain move.",
@@ -174,12 +180,39 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds (its `time`: milliseconds since the start); 0 or less stops it. Real SDL 1.2 counts in steps of about 10 ms.",
                    gin.timer(40);
                    gin.timer(0);),
-        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object.",
+        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it.",
                    event ev;
                    grinput::instance() >> ev;),
         NO_PICTURE("string", "skorn::string is std::string, for text.",
                    string s = "Hello";
                    gout << text(s);),
+
+        SECTION("Good to know"),
+        NOTE_PICTURE("A box that does not fit is not drawn", "box_outside", "A box is drawn only when its far corner is inside the canvas; otherwise nothing at all is drawn and the pen stays where it was. A line, by contrast, is drawn up to the edge (here in red, along the same vector as the missing box).",
+                     gout << color(255, 200, 0) << move_to(10, 10) << box(30, 20);
+                     gout << move_to(60, 40) << box(100, 20);
+                     gout << color(255, 0, 0) << move_to(60, 40) << line(100, 20);),
+        NOTE_PICTURE("Clearing the window", "clear", "A box from the top-left corner to the bottom-right one paints the whole window: `gout << move_to(0, 0) << color(0, 0, 0) << box_to(gout.width() - 1, gout.height() - 1);` clears it to black. Here it is cleared to dark blue, to be seen.",
+                     gout << color(255, 0, 0) << move_to(10, 10) << box(50, 30);
+                     gout << move_to(0, 0) << color(0, 0, 80) << box_to(gout.width() - 1, gout.height() - 1);
+                     gout << color(255, 255, 255) << move_to(10, 40) << text("cleared");),
+        NOTE_PICTURE("A refused move leaves the pen where it was", "refused_move", "A `move_to` or `move` to a point outside the canvas changes nothing, so whatever follows is drawn from where the pen was: here the box from (20, 20), and the line from the box's far corner.",
+                     gout << move_to(20, 20) << move_to(500, 30) << box(10, 10);
+                     gout << move(200, 0) << line(40, 0);),
+        NOTE("Reading events before the window is open", "`gin >> ev` waits for the next event. Keys and the mouse come from the window, so before `gout.open` only a timer (`gin.timer`) can end the wait: without one, the program waits for ever (until it is stopped from outside, with Ctrl-C say). Open the window first.",
+             gout.open(400, 300);
+             event ev;
+             gin >> ev;),
+        NOTE("After the window is closed", "Once the window has been closed (its close button, or leaving the page in a browser), every read returns at once with an all-zero event (`type` 0, `keycode` 0), and `gin` tests false. So a loop must test `gin`: one that only looks at the event, such as `while (ev.keycode != key_escape) gin >> ev;`, never ends once the window is gone, and keeps a processor busy.",
+             event ev;
+             while (gin >> ev && ev.keycode != key_escape) {}),
+        NOTE("Which key releases are reported", "Every key press that gives a code is reported. A release is reported, with its code negated, only for the keys of the table below that type nothing: the arrows, Insert, Delete, Home, End, Page Up, Page Down, F1 to F15, the lock keys, Shift, Ctrl, Alt, the Windows keys and Menu. The release of a key that types a character (a letter, a digit, a sign) and of Space, Enter, Escape, Tab and Backspace is never reported; a program that must know when a key is let go uses one of the others, such as the arrows.",
+             event ev;
+             if (gin >> ev && ev.keycode == -key_left) gout << text("left arrow let go") << refresh;),
+        NOTE("What open refuses", "`open` gives pixels only for sizes from 1 x 1 to 16383 x 32767: 0 in either, or more, is refused, and so is a size the memory cannot hold; `gout.open` is also refused when the system cannot open that window (or that full-screen mode). A refused `open` returns false and leaves the canvas without pixels (gout without a window, even one that was open before), so drawing on it changes nothing.",
+             if (!gout.open(640, 480)) gout.open(320, 200);
+             canvas huge;
+             if (!huge.open(20000, 100)) huge.open(2000, 100);),
     };
     return all;
 }
@@ -242,7 +275,7 @@ canvas stage() {
 
 const char* intro = R"(# Reference
 
-Every name of [`graphics.hpp`](../libgraphics/graphics.hpp), with one sentence,
+Every name of [`graphics.hpp`](../libgraphics/include/skorn/graphics.hpp), with one sentence,
 a short example and, for everything that draws, the picture that example
 draws. Each example draws on a fresh 120 x 70 canvas called `gout`, as a
 program draws on a new window: black, the pen in the middle at (60, 35), the
@@ -309,7 +342,7 @@ int main(int argc, char** argv) {
             md << "\n## " << e.heading << "\n";
             continue;
         }
-        md << "\n### `" << e.name << "`\n\n" << e.sentence << "\n\n```cpp\n" << code_lines(e.code) << "\n```\n";
+        md << "\n### " << (e.plain ? e.name : "`" + e.name + "`") << "\n\n" << e.sentence << "\n\n```cpp\n" << code_lines(e.code) << "\n```\n";
         if (e.file.empty()) continue;
         canvas c = stage();
         e.draw(c);

@@ -25,10 +25,13 @@ foreach(name hello events canvas animation)
   skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 
+# (A target's name takes letters, digits and _ only; the page keeps the
+# file's own name, up to its last dot.)
 foreach(src ${SKORN_WEB_PROGRAMS})
   get_filename_component(src ${src} ABSOLUTE)
-  get_filename_component(name ${src} NAME_WE)
-  skorn_page(own_${name} own/${name} ${src})
+  get_filename_component(name ${src} NAME_WLE)
+  string(REGEX REPLACE "[^A-Za-z0-9_]" "_" target "${name}")
+  skorn_page(own_${target} own/${name} ${src})
 endforeach()
 
 # The browser tests' page (tests/web).

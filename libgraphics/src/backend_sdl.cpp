@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -146,10 +147,75 @@ void release_stop_signals() {
 
 }  // namespace
 
+namespace {
+
+// Drivers that show no window: SDL 1.2's text-mode ones, which draw the
+// window as letters in the terminal, and the offscreen one of SDL 1.2 over
+// SDL 2. SDL falls back to them when there is no display; the library takes
+// one only when SDL_VIDEODRIVER names it.
+bool shows_no_window(const char* driver) {
+    for (const char* name : {"aalib", "caca", "offscreen"})
+        if (std::strcmp(driver, name) == 0) return true;
+    return false;
+}
+
+// Starts SDL's video with the driver SDL would pick, less those above.
+// Classic SDL 1.2 tries its drivers in a fixed order and would set up a
+// text-mode one (and write to the terminal) before the library could look,
+// so there the other drivers are named one by one, in SDL's own order.
+// SDL 1.2 over SDL 2 (versions 1.2.50 on) has no text-mode driver: its
+// choice is checked after the fact.
+bool start_video() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_Linked_Version()->patch >= 50) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        char name[32] = "";
+        if (!SDL_VideoDriverName(name, sizeof name) || !shows_no_window(name)) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no video device but the %s one, which shows nothing", name);
+        return false;
+    }
+    const std::string before = asked ? asked : "";
+    std::string reason;
+    bool started = false;
+    // (No "dga": it needs the X display that "x11" could not open.)
+    for (const char* driver : {"Quartz", "x11", "nanox", "qtopia", "wscons", "fbcon", "directfb", "ps2gs", "ps3",
+                               "ggi", "vgl", "svgalib", "windib", "directx", "bwindow"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (started) break;
+        if (reason.empty()) reason = SDL_GetError();  // the first driver's, X11's
+    }
+    if (asked) setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    if (!started) SDL_SetError("%s", reason.c_str());
+    return started;
+}
+
+}  // namespace
+
+// The one failure that ends a program, so the one the library tells of.
 void start() {
     if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     catch_stop_signals();  // before SDL looks for handlers of its own
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    if (SDL_Init(SDL_INIT_TIMER) < 0 || !start_video()) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const char* display = std::getenv("DISPLAY");
+        if (asked && *asked)
+            std::fprintf(stderr,
+                         "skorn: SDL cannot start its video driver \"%s\" (named in SDL_VIDEODRIVER): %s; "
+                         "unset SDL_VIDEODRIVER, or set it to dummy to run without a window\n",
+                         asked, SDL_GetError());
+        else
+            std::fprintf(stderr,
+                         "skorn: SDL cannot start: %s (%s%s); set DISPLAY to a running X display, "
+                         "or SDL_VIDEODRIVER=dummy to run without a window\n",
+                         SDL_GetError(), display && *display ? "on DISPLAY=" : "DISPLAY is not set",
+                         display && *display ? display : "");
+        SDL_Quit();
+        std::exit(1);
+    }
     SDL_EnableUNICODE(1);
     SDL_SetEventFilter(take_event);
 }

@@ -37,8 +37,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <type_traits>
 #include <utility>
+
+#include "detail/surface.hpp"
 
 namespace skorn {
 
@@ -47,34 +51,6 @@ using std::string;
 // ===========================================================================
 // 1. Canvases: a picture with a pen
 // ===========================================================================
-
-namespace detail {
-// A surface of the system under the library: SDL's own on a desktop, the
-// library's own memory in a browser. Only the library looks inside.
-struct native_surface;
-
-// The pixels a canvas draws on, shared by every copy of that canvas (it
-// counts them). A canvas without a surface points at `no_surface`, a record
-// without pixels (size 0 x 0) that lives for the whole program, so each
-// drawing operation needs no test of its own to stay harmless.
-// A surface that SDL wants locked for direct access stays locked while a
-// canvas holds it (the library's own calls on it get it unlocked for their
-// duration), and a record without pixels points at a throwaway row, so a dot
-// is one store with no call and no test on its way.
-struct surface_ref {
-    native_surface* native = nullptr; // the surface, or null when none
-    std::uint32_t* first = nullptr; // pixel (0, 0); when there are none (or SDL
-                                  // refused the lock) a throwaway row as wide
-                                  // as any surface, with stride 0
-    std::ptrdiff_t stride = 0;    // 32-bit words from one row to the next
-    int w = 0;                    // width in pixels, 0 when no surface
-    int h = 0;                    // height in pixels, 0 when no surface
-    bool owned = false;           // freed with the last canvas that shares it
-    bool locked = false;          // this record holds one lock of the surface
-    long users = 0;               // canvases holding it (no_surface counts none)
-};
-extern surface_ref no_surface;
-}  // namespace detail
 
 // A picture of 32-bit pixels (0x00RRGGBB) with a pen, a drawing colour and a
 // transparency switch. The window `gout` is a canvas; make your own for
@@ -102,8 +78,8 @@ public:
 
     int x() const { return pt_x; }              // the pen's column
     int y() const { return pt_y; }              // the pen's row
-    int width() const { return buf->w; }        // pixels across, 0 without a surface
-    int height() const { return buf->h; }       // pixels down, 0 without a surface
+    int width() const;                          // pixels across, 0 without a surface
+    int height() const;                         // pixels down, 0 without a surface
     int cascent() const;                        // 13: rows a line of text uses above the pen's row
     int cdescent() const;                       // 4: rows it uses from the pen's row down
     int twidth(const string& s) const;          // width in pixels of the widest line of s
@@ -111,33 +87,19 @@ public:
     virtual void refresh() {}                   // shows the picture; does nothing off screen
 
 protected:
+    // The library's own: a program uses none of what follows in this class.
     int pt_x = 0;                               // pen column
     int pt_y = 0;                               // pen row
     detail::surface_ref* buf = &detail::no_surface; // the pixels; never null
     int draw_clr = 0xFFFFFF;                    // packed 0x00RRGGBB
     bool transp = false;                        // leave black out when copied from
 
-    // The one check every pen move passes: the pen moves only to a point
-    // inside, in 64-bit arithmetic so that no int argument can wrap (and one
-    // unsigned compare a side, where a negative number is a huge one). Both
-    // sizes are read whatever the first compare says, so that a loop of moves
-    // reads them once before it starts.
-    bool place_pen(long long nx, long long ny) {
-        const detail::surface_ref& s = *buf;
-        if ((static_cast<unsigned long long>(nx) >= static_cast<unsigned long long>(s.w)) |
-            (static_cast<unsigned long long>(ny) >= static_cast<unsigned long long>(s.h)))
-            return false;
-        pt_x = static_cast<int>(nx);
-        pt_y = static_cast<int>(ny);
-        return true;
-    }
+    bool place_pen(long long nx, long long ny); // the one check every pen move passes
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
     void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
-    // What open and assignment do. The screen does both its own way, so that
-    // it stays the window whichever way it is reached (a canvas& too).
-    virtual bool do_open(unsigned width, unsigned height);
-    virtual void do_assign(const canvas& c);
+    virtual bool do_open(unsigned width, unsigned height); // open, done the screen's way by gout
+    virtual void do_assign(const canvas& c);    // assignment, likewise
 
 private:
     friend class groutput;
@@ -146,39 +108,9 @@ private:
     friend struct box_to;
 };
 
-inline void canvas::set_color(int r, int g, int b) {
-    draw_clr = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
-}
-
-inline bool canvas::move_point(int x, int y) {
-    return place_pen(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
-}
-
-// The pen is always inside and `first` always writable, so the pixel is one
-// store. It goes through a one-field struct because a plain 32-bit store
-// might, for the compiler, change the pen or the colour (ints), which it
-// would then reload after every dot instead of keeping them in registers.
-inline void canvas::draw_dot() {
-    struct word {
-        std::uint32_t v;
-    };
-    const detail::surface_ref& s = *buf;
-    reinterpret_cast<word*>(s.first)[pt_y * s.stride + pt_x].v = static_cast<std::uint32_t>(draw_clr);
-}
-
-inline void canvas::draw_line(int x, int y) { line_by(x, y); }
-
-inline void canvas::draw_box(int x, int y) {
-    box_to_corner(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
-}
-
 // ===========================================================================
 // 2. The window
 // ===========================================================================
-
-namespace detail {
-union screen_storage;
-}
 
 // The screen: a canvas whose pixels are the window. There is exactly one,
 // `gout`. It exists before any global object of a program is built and is
@@ -194,41 +126,17 @@ public:
     groutput(const groutput&) = delete;
     groutput& operator=(const groutput&) = delete;
 
-    // The object gout names. Drawing on a named object rather than through a
-    // pointer lets the compiler keep its pen in registers across a loop.
-    static groutput& the_screen;
+    static groutput& the_screen;                // the object gout names
 
 private:
     constexpr groutput() {}
     bool do_open(unsigned width, unsigned height) override;  // a window, as open(width, height)
     void do_assign(const canvas& c) override;
-    friend union detail::screen_storage;
+    friend union detail::screen_storage;        // which holds the one screen
 };
 
-namespace detail {
-// Starts the library (SDL) before the first global object of any file that
-// includes this header is built, and shuts it down after the last one is
-// gone, the way <iostream> makes std::cout usable in globals.
-struct library_user {
-    library_user();
-    ~library_user();
-    library_user(const library_user&) = delete;
-    library_user& operator=(const library_user&) = delete;
-};
-static const library_user start_skorn;  // one in each file: counted, SDL starts once
-
-// Holds the screen without ever destroying it: its constructor is a constant
-// one, so it exists before any code runs, and its end at exit does nothing.
-union screen_storage {
-    groutput screen;
-    constexpr screen_storage() : screen() {}
-    ~screen_storage() {}
-};
-inline screen_storage screen_object;
-}  // namespace detail
-
-inline groutput& groutput::the_screen = detail::screen_object.screen;
-inline groutput& gout = detail::screen_object.screen;  // the window
+// gout, the window: the one groutput, defined with the library's workings at
+// the end of this file.
 
 // ===========================================================================
 // 3. Drawing with <<
@@ -240,6 +148,33 @@ inline groutput& gout = detail::screen_object.screen;  // the window
 template <class M, class = decltype(std::declval<M&>()(std::declval<canvas&>()))>
 inline canvas& operator<<(canvas& out, M m) {
     m(out);
+    return out;
+}
+
+// Anything else after << (a string, a number, std::endl) stops the compiler
+// with one message saying what to write, not pages of failed candidates.
+namespace detail {
+template <class M, class = void>
+struct is_manipulator : std::false_type {};
+template <class M>
+struct is_manipulator<M, decltype(void(std::declval<M&>()(std::declval<canvas&>())))> : std::true_type {};
+template <class T>
+constexpr bool never = false;
+}  // namespace detail
+
+template <class T, std::enable_if_t<!detail::is_manipulator<std::decay_t<T>>::value, int> = 0>
+canvas& operator<<(canvas& out, const T&) {
+    static_assert(detail::never<T>,
+                  "only manipulators go after << on a canvas: write words with text(\"hello\"), "
+                  "a number with text(std::to_string(n))");
+    return out;
+}
+
+template <class T = void>
+canvas& operator<<(canvas& out, std::ostream& (*)(std::ostream&)) {
+    static_assert(detail::never<T>,
+                  "a canvas is not a stream: show what is drawn with refresh (gout << refresh); "
+                  "inside text, \\n starts a new line");
     return out;
 }
 
@@ -298,10 +233,10 @@ struct text {                                   // writes text at the pen with t
 struct stamp {                                  // copies a block of another canvas (see blitfrom)
     canvas& c;
     int x1, y1, x2, y2, x3, y3;
-    stamp(canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
-        : c(c), x1(x1), y1(y1), x2(x2), y2(y2), x3(x3), y3(y3) {}
-    stamp(canvas& c, int x, int y)              // the whole of c with its top-left corner at (x, y)
-        : c(c), x1(-1), y1(-1), x2(-1), y2(-1), x3(x), y3(y) {}
+    stamp(canvas& from, int bx, int by, int bw, int bh, int to_x, int to_y)
+        : c(from), x1(bx), y1(by), x2(bw), y2(bh), x3(to_x), y3(to_y) {}
+    stamp(canvas& from, int x, int y)           // the whole of c with its top-left corner at (x, y)
+        : c(from), x1(-1), y1(-1), x2(-1), y2(-1), x3(x), y3(y) {}
     void operator()(canvas& out) const { out.blitfrom(c, x1, y1, x2, y2, x3, y3); }
 };
 
@@ -364,6 +299,80 @@ inline grinput grinput::the_input;
 inline grinput& gin = grinput::the_input;     // the keyboard, the mouse and the timer
 
 inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
+
+
+// ===========================================================================
+// The library's own workings. Nothing below is for programs: it is here only
+// because the compiler needs it to make drawing fast.
+// ===========================================================================
+
+// The one check every pen move passes: the pen moves only to a point inside,
+// in 64-bit arithmetic so that no int argument can wrap (and one unsigned
+// compare a side, where a negative number is a huge one). Both sizes are read
+// whatever the first compare says, so that a loop of moves reads them once
+// before it starts.
+inline bool canvas::place_pen(long long nx, long long ny) {
+    const detail::surface_ref& s = *buf;
+    if ((static_cast<unsigned long long>(nx) >= static_cast<unsigned long long>(s.w)) |
+        (static_cast<unsigned long long>(ny) >= static_cast<unsigned long long>(s.h)))
+        return false;
+    pt_x = static_cast<int>(nx);
+    pt_y = static_cast<int>(ny);
+    return true;
+}
+
+inline int canvas::width() const { return buf->w; }
+inline int canvas::height() const { return buf->h; }
+
+inline void canvas::set_color(int r, int g, int b) {
+    draw_clr = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+}
+
+inline bool canvas::move_point(int x, int y) {
+    return place_pen(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
+}
+
+// One store (docs/performance.md says why it goes through a struct).
+inline void canvas::draw_dot() {
+    struct word {
+        std::uint32_t v;
+    };
+    const detail::surface_ref& s = *buf;
+    reinterpret_cast<word*>(s.first)[pt_y * s.stride + pt_x].v = static_cast<std::uint32_t>(draw_clr);
+}
+
+inline void canvas::draw_line(int x, int y) { line_by(x, y); }
+
+inline void canvas::draw_box(int x, int y) {
+    box_to_corner(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);
+}
+
+namespace detail {
+// Starts the library (SDL) before the first global object of any file that
+// includes this header is built, and shuts it down after the last one is
+// gone, the way <iostream> makes std::cout usable in globals.
+struct library_user {
+    library_user();
+    ~library_user();
+    library_user(const library_user&) = delete;
+    library_user& operator=(const library_user&) = delete;
+};
+static const library_user start_skorn;  // one in each file: counted, SDL starts once
+
+// Holds the screen without ever destroying it: its constructor is a constant
+// one, so it exists before any code runs, and its end at exit does nothing.
+union screen_storage {
+    groutput screen;
+    constexpr screen_storage() : screen() {}
+    ~screen_storage() {}
+};
+inline screen_storage screen_object;
+}  // namespace detail
+
+// Drawing on a named object rather than through a pointer lets the compiler
+// keep its pen in registers across a loop.
+inline groutput& groutput::the_screen = detail::screen_object.screen;
+inline groutput& gout = detail::screen_object.screen;  // the window
 
 }  // namespace skorn
 
