@@ -607,6 +607,15 @@ private:
     int silent_driver_ = 0;
     bool silent_unsure_ = false;
 
+    // Motions waiting the driver's way that the library may have merged (so
+    // the queue's length is not known while there are any).
+    int unsure_motions_ = 0;
+
+    void forget_motions(std::deque<posted>& q, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) unsure_motions_ -= q[i].may_merge;
+        q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+
     void silent_gone(int n) {
         silent_driver_ -= n;
         if (silent_driver_ == 0) silent_unsure_ = false;
@@ -617,9 +626,10 @@ private:
     void take_in(posted p) {
         auto& q = way[driver_way];
         // The queue's length is known while no tick may be among it, nothing
-        // waits in SDL's queue to join it when the reader looks, and every
-        // silent event it holds is still there.
-        const bool known = !timer_running && !old_ticks && !silent_unsure_ && way[sdl_queue_way].empty();
+        // waits in SDL's queue to join it when the reader looks, every silent
+        // event it holds is still there, and no motion in it may have merged.
+        const bool known =
+            !timer_running && !old_ticks && !silent_unsure_ && unsure_motions_ == 0 && way[sdl_queue_way].empty();
         if (p.what == kind::silent) ++silent_driver_;
         if (p.what == kind::motion) {
             // (taken in since the reader last looked, so still in the filter's part of the queue)
@@ -630,6 +640,7 @@ private:
                 return;
             }
             p.may_merge = !known;
+            unsure_motions_ += p.may_merge;
             p.run = follows ? q.back().run : ++runs_;
         }
         q.push_back(p);
@@ -694,6 +705,7 @@ private:
             way[0].clear();
             way[1].clear();
             silent_gone(silent_driver_);
+            unsure_motions_ = 0;
             signal_close = false;
             return;
         }
@@ -715,7 +727,7 @@ private:
                     if (q[j].ev.pos_x == ev.pos_x && q[j].ev.pos_y == ev.pos_y) {
                         if (w == driver_way) last_run_ = head.run, last_x_ = ev.pos_x, last_y_ = ev.pos_y;
                         const long seq = q[j].seq;
-                        q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+                        forget_motions(q, j + 1);
                         if (w == sdl_queue_way) read_past_before(seq, ev);
                         return;
                     }
@@ -760,7 +772,7 @@ private:
         for (; n < q.size() && q[n].what == kind::motion && q[n].run == last_run_; ++n)
             if (!q[n].may_merge) return false;
         if (q[n - 1].ev.pos_x != last_x_ || q[n - 1].ev.pos_y != last_y_) return false;
-        q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
+        forget_motions(q, n);
         return true;
     }
 };
