@@ -266,31 +266,56 @@ const char* const others[] = {"fifo", "link", "dangling"};
 
 std::string in_folder(const char* leaf) { return folder + "/" + leaf; }
 
-// Each input starts with no saved files: what an input finds there is its own doing.
+// Each input starts with no saved files: what an input finds there is its
+// own doing. (Only after an input that saved: most never do.)
+bool folder_used = false;
 void clear_folder() {
+    if (!folder_used) return;
     for (const char* leaf : leaves) unlink(in_folder(leaf).c_str());
+    folder_used = false;
 }
 
-void remove_folder() {
-    if (folder.empty()) return;
-    clear_folder();
-    for (const char* leaf : others) unlink(in_folder(leaf).c_str());
-    rmdir(folder.c_str());
+std::string child_folder;  // (the parent's) the one its child processes save into, one after another
+
+void remove_folder(const std::string& f) {
+    if (f.empty()) return;
+    for (const char* leaf : leaves) unlink((f + "/" + leaf).c_str());
+    for (const char* leaf : others) unlink((f + "/" + leaf).c_str());
+    rmdir(f.c_str());
 }
 
-void make_folder() {
+void remove_folders() {
+    remove_folder(folder);
+    remove_folder(child_folder);
+}
+
+std::string new_folder() {
     // Saves into memory when the system has a folder there: on a disk each
     // save's writing and flushing cost more than all the drawing together.
     const char* base = std::getenv("TMPDIR");
     struct stat shm;
     const bool in_memory = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0;
-    std::string pattern = std::string(base && *base ? base : in_memory ? "/dev/shm" : "/tmp") + "/skorn-fuzz-XXXXXX";
-    if (!mkdtemp(&pattern[0])) fail_plain("no folder for saves");
-    folder = pattern;
-    std::atexit(remove_folder);
-    if (mkfifo(in_folder("fifo").c_str(), 0644) != 0 || symlink("b.bmp", in_folder("link").c_str()) != 0 ||
-        symlink("gone.bmp", in_folder("dangling").c_str()) != 0)
+    std::string f = std::string(base && *base ? base : in_memory ? "/dev/shm" : "/tmp") + "/skorn-fuzz-XXXXXX";
+    if (!mkdtemp(&f[0])) fail_plain("no folder for saves");
+    if (mkfifo((f + "/fifo").c_str(), 0644) != 0 || symlink("b.bmp", (f + "/link").c_str()) != 0 ||
+        symlink("gone.bmp", (f + "/dangling").c_str()) != 0)
         fail_plain("cannot make the folder's FIFO and links");
+    return f;
+}
+
+// The parent makes its folders and removes them at exit; a child saves into
+// the one the parent made for it (a child its ending kills removes nothing),
+// clearing what the one before left.
+void make_folder(const char* given) {
+    if (given) {
+        folder = given;
+        folder_used = true;
+        clear_folder();
+        return;
+    }
+    folder = new_folder();
+    child_folder = new_folder();
+    std::atexit(remove_folders);
 }
 
 // A regular file's bytes; false if there is none.
@@ -364,6 +389,7 @@ void check_bmp(const canvas& c, int k, const std::string& b) {
 // exactly when it can, write the canvas's picture, keep the old file's mode
 // and the link; one that fails leaves the old file byte for byte.
 void save_op(canvas& c, int k, input& in) {
+    folder_used = true;
     const std::uint8_t sel = in.byte();
     std::string name;
     const char* file = nullptr;  // the leaf written, or null when the save must fail
@@ -1099,8 +1125,8 @@ void run_child(std::uint8_t ending, input& in) {
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "SKORN_FUZZ_CHILD=", 17) != 0) env.push_back(*e);
-    char child_var[] = "SKORN_FUZZ_CHILD=1";
-    env.push_back(child_var);
+    std::string child_var = "SKORN_FUZZ_CHILD=" + child_folder;  // where it saves
+    env.push_back(&child_var[0]);
     env.push_back(nullptr);
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, nullptr};
@@ -1409,7 +1435,7 @@ void end_input() {
     for (auto& s : slots) s.reset();
 }
 
-[[noreturn]] void run_as_child() {
+[[noreturn]] void run_as_child(const std::string& given_folder) {
     child = true;
     unsetenv("SKORN_FUZZ_CHILD");
     std::string bytes;
@@ -1419,7 +1445,7 @@ void end_input() {
         if (got < 0) fail_plain("cannot read the input");
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    make_folder();
+    make_folder(given_folder.c_str());
     SDL_ShowCursor(SDL_DISABLE);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     input in{data + (bytes.empty() ? 0 : 1), bytes.empty() ? 0 : bytes.size() - 1};
@@ -1435,8 +1461,9 @@ void end_input() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     signal(SIGPIPE, SIG_IGN);  // a child that ended early shows in its status
-    if (std::getenv("SKORN_FUZZ_CHILD")) run_as_child();  // keeps the library's own stop signals
-    make_folder();
+    // A child keeps the library's own handling of the stop signals.
+    if (const char* given = std::getenv("SKORN_FUZZ_CHILD")) run_as_child(given);
+    make_folder(nullptr);
     SDL_ShowCursor(SDL_DISABLE);
     // The library turned Ctrl-C and kill into the window's close before main;
     // give them back to libFuzzer, which installs its handlers after this, so
