@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Load, GoodFiles, ::testing::ValuesIn(good_cases()),
 
 TEST(Load, WhatTheLibrarySavesLoadsBackExactly) {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 2}, std::pair{61, 37}, std::pair{16383, 1},
-                        std::pair{1, 700}}) {
+                        std::pair{1, 32767}}) {
         canvas c(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) c << move_to(x, y) << color(x * 7, y * 13, x ^ y) << dot;
