@@ -513,6 +513,18 @@ TEST(Load, WhatIsNotARegularFileIsRefusedAtOnce) {
     std::remove(saved.c_str());
 }
 
+// A file longer than any picture a canvas can take is refused before it is
+// read (a sparse file: it takes no room on the disk).
+TEST(Load, AFileLongerThanTheLargestPictureIsNotRead) {
+    const std::string file = temp_name("long.bmp");
+    write_file(file, encode(sample(3, 3), spec_of(24)));
+    ASSERT_EQ(truncate(file.c_str(), 16383LL * 32767 * 4 + (1 << 20) + 1), 0);
+    kept k;
+    EXPECT_FALSE(k.c.load(file));
+    k.expect_unchanged();
+    std::remove(file.c_str());
+}
+
 // A bad file leaves the window as it was too.
 TEST(Load, ABadFileLeavesTheWindow) {
     skorn_test::open_window(6, 5);
