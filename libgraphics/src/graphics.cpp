@@ -219,7 +219,8 @@ bool canvas::save(const string& file) const {
 // The file is checked whole before anything changes, so a bad one leaves the
 // canvas as it was. A canvas gets new pixels of its own, as open gives (copies
 // keep the old ones); the screen becomes a window of the picture's size, as
-// gout.open makes it, since the screen's pixels are the window's.
+// gout.open makes it, since the screen's pixels are the window's (should the
+// system refuse that window, the screen is left without one, as after open).
 bool canvas::load(const string& file) {
     std::vector<unsigned char> bytes;
     bmp::layout l;
