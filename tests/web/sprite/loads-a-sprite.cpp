@@ -1,6 +1,7 @@
 // A learner's program that loads the picture beside it: the browser tests
 // build it as a page (as `./run --web loads-a-sprite.cpp` does), which
-// packages sprite.bmp with it. The window shows the sprite at (5, 7) on dark
+// packages sprite.bmp with it, and the README's check runs it on the desktop
+// with ./run from another folder. The window shows the sprite at (5, 7) on dark
 // blue; a name that is not there is refused. The exit status says which
 // load failed (0: none).
 #include "graphics.hpp"
