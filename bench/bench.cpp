@@ -60,9 +60,13 @@ std::uint32_t* pixel(SDL_Surface* s, int x, int y) {
 
 std::ptrdiff_t stride(SDL_Surface* s) { return s->pitch / 4; }
 
-// The window at the size a case needs; reopened only when it changes.
-void window(int w, int h) {
-    if (gout.width() != w || gout.height() != h) gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+// The window at the size and zoom a case needs; reopened only when they change.
+int zoomed = 1;
+void window(int w, int h, int zoom = 1) {
+    if (gout.width() == w && gout.height() == h && zoomed == zoom) return;
+    gout.zoom(zoom);
+    gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    zoomed = zoom;
 }
 
 // One comparison: the library's kernel against the other side, each doing
@@ -341,6 +345,28 @@ __attribute__((noinline)) void events_sdl() {
 }
 
 // ---------------------------------------------------------------------------
+// 7. A zoomed window: the fire programs' 130 x 100 shown 4 times as big
+// ---------------------------------------------------------------------------
+
+// The same picture as an SDL surface, for SDL's own nearest-pixel stretch.
+SDL_Surface* zoom_source = nullptr;
+
+void zoomed_fire_window() {
+    window(130, 100, 4);
+    fill_heat();
+    dots_lib();
+    if (!zoom_source) zoom_source = SDL_CreateRGBSurface(0, 130, 100, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_BlitSurface(probe::surface(gout), nullptr, zoom_source, nullptr);
+}
+
+__attribute__((noinline)) void zoom_lib() { gout << refresh; }
+
+__attribute__((noinline)) void zoom_sdl() {
+    SDL_SoftStretch(zoom_source, nullptr, screen(), nullptr);
+    SDL_Flip(screen());
+}
+
+// ---------------------------------------------------------------------------
 // The cases
 // ---------------------------------------------------------------------------
 
@@ -376,6 +402,7 @@ std::vector<pair_case> cases() {
                        [size] { stamps_lib(keyed, size); }, [size] { stamps_sdl(keyed, size); }});
     }
     all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(opaque, 800); }, copy_memcpy});
+    all.push_back({"zoom/fire_grid_x4", "SDL_SoftStretch", 520 * 400, zoomed_fire_window, zoom_lib, zoom_sdl});
     all.push_back({"events/ticks", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_ticks});
     all.push_back({"events/keys", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_keys});
     return all;

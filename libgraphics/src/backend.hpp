@@ -68,6 +68,9 @@ bool file_read(const std::string& name, std::size_t most, std::vector<unsigned c
 // window's surface is gone.
 surface* open_window(int w, int h, bool fullscreen);
 bool is_window(surface* s);
+// The window's title, now and for windows opened later; null: the
+// program's name (on a desktop its file's, in a page the page's).
+void title(const char* t);
 void present(surface* s);                   // shows the window's pixels
 
 // ---- input and the timer ---------------------------------------------------------

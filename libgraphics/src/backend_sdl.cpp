@@ -338,6 +338,13 @@ bool is_window(surface* s) { return sdl(s) == SDL_GetVideoSurface(); }
 
 void present(surface* s) { SDL_Flip(sdl(s)); }
 
+// SDL keeps the caption for windows opened later; the program's name is its
+// file's, without the folder, as the shell shows it.
+void title(const char* t) {
+    const char* name = t ? t : program_invocation_short_name;
+    SDL_WM_SetCaption(name, name);
+}
+
 // ---- input and the timer ---------------------------------------------------------
 
 namespace {

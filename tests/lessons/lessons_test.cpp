@@ -147,6 +147,45 @@ TEST(Examples, AnimationPausesOnSpaceAndGoesOnFromWhereItStood) {
 }
 
 // ---------------------------------------------------------------------------
+// zoom: a 130 x 100 picture shown 4 times as big. The script's positions are
+// the window's (520 x 400); the lesson gets them in its own pixels, and its
+// saved picture is its own size. Replay's frames are the window as shown.
+
+picture zoomed(const picture& p, int k) {
+    picture s(p.w * k, p.h * k);
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) s.at(x, y) = p.at(x / k, y / k);
+    return s;
+}
+
+TEST(Examples, ZoomPaintsInItsOwnPixelsShownAsBlocksAndSavesItsOwnSize) {
+    const run_result r = replay(LESSON_ZOOM,
+                                "down left 40 40; move 83 42; up left; click right; "
+                                "down left 40 80; move 43 83; up left; key s; key escape");
+    ASSERT_EQ(r.status, 0);
+
+    using namespace skorn;
+    canvas want(130, 100);
+    want << color(30, 30, 40) << move_to(0, 0) << box(129, 99) << color(120, 120, 140) << move_to(4, 16)
+         << text("paint me");
+    std::vector<picture> frames = {drawn(want, r.dir + "/expected-1.bmp")};
+    // The press paints its pixel, each motion a line on from there.
+    want << color(230, 40, 40) << move_to(10, 10) << dot;  // (40, 40) in the window
+    frames.push_back(drawn(want, r.dir + "/expected-2.bmp"));
+    want << line_to(20, 10);                                // to (83, 42)
+    frames.push_back(drawn(want, r.dir + "/expected-3.bmp"));
+    want << color(250, 210, 40) << move_to(10, 20) << dot;  // (40, 80), then (43, 83): the same pixel
+    frames.push_back(drawn(want, r.dir + "/expected-4.bmp"));
+    frames.push_back(frames.back());
+
+    const picture saved = load_bmp(r.dir + "/painting.bmp");
+    EXPECT_EQ(saved.w, 130);
+    EXPECT_TRUE(saved == frames.back()) << difference(frames.back(), saved);
+    for (picture& f : frames) f = zoomed(f, 4);
+    EXPECT_TRUE(frames_match(r, frames));
+}
+
+// ---------------------------------------------------------------------------
 // sprite: the ship loaded from its file and stamped without its black, in
 // the middle and then at each click; a file it cannot load is said so.
 

@@ -4,6 +4,8 @@
 #include "graphics.hpp"
 using namespace skorn;
 int main() {
+    gout.title("strict");
+    if (!gout.zoom(2)) return 1;
     gout.open(100, 100);
     canvas c(10, 10), d;
     d = c;

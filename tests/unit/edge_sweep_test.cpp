@@ -4,6 +4,7 @@
 // after every call the WHOLE buffer is compared with a small model of what
 // the call may change, so a write one pixel past any edge shows.
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels.hpp"
 #include "support.hpp"
 
 using namespace skorn;
@@ -433,5 +435,61 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BlitSweep, ::testing::ValuesIn(blit_cases()), []
     return std::to_string(b.src) + "x" + std::to_string(b.src) + "_to_" + std::to_string(b.dst) + "x" +
            std::to_string(b.dst) + kind;
 });
+
+// The zoomed window's scaling, into a buffer with guards all round: every
+// pixel of every k x k block is its source pixel, and nothing outside the
+// w * k x h * k block is touched, for every small size and zoom.
+TEST(SweepZoom, ScalingFillsExactlyItsBlocks) {
+    for (int w = 1; w <= 5; ++w)
+        for (int h = 1; h <= 4; ++h)
+            for (int k = 1; k <= 5; ++k) {
+                std::vector<std::uint32_t> from(static_cast<std::size_t>(w * h));
+                for (std::size_t i = 0; i < from.size(); ++i) from[i] = 0x10000u + static_cast<std::uint32_t>(i);
+                const int stride = w * k + 2 * G, rows = h * k + 2 * G;
+                std::vector<std::uint32_t> mem(static_cast<std::size_t>(stride * rows), guard), want = mem;
+                for (int y = 0; y < h * k; ++y)
+                    for (int x = 0; x < w * k; ++x)
+                        want[static_cast<std::size_t>((y + G) * stride + x + G)] = from[static_cast<std::size_t>(y / k * w + x / k)];
+                pixels::scale(from.data(), w, w, h, k, &mem[static_cast<std::size_t>(G * stride + G)], stride);
+                ASSERT_EQ(mem, want) << w << "x" << h << " zoom " << k;
+            }
+}
+
+// Any zoom for windows at the edges of what may be opened: refused exactly
+// when the zoomed window would be refused, the picture kept either way.
+// (Zooms that fit but would take more memory than a test should are only
+// asked of the smallest windows.)
+TEST(SweepZoom, AnyIntIsAZoomOrRefused) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {16383, 1}, {1, 32767}};
+    const int zooms[] = {INT_MIN, -16384, -1, 0, 1, 2, 3, 64, 16383, 16384, 32767, 32768, INT_MAX};
+    for (const auto& size : sizes)
+        for (int k : zooms) {
+            const long long zw = 1LL * size.first * k, zh = 1LL * size.second * k;
+            const bool fits = k >= 1 && zw <= 16383 && zh <= 32767;
+            if (fits && zw * zh > (1 << 22)) continue;
+            ASSERT_TRUE(gout.open(static_cast<unsigned>(size.first), static_cast<unsigned>(size.second)));
+            gout << color(1, 2, 3) << move_to(0, 0) << dot;
+            EXPECT_EQ(gout.zoom(k), fits) << size.first << "x" << size.second << " zoom " << k;
+            EXPECT_EQ(std::make_pair(gout.width(), gout.height()), size);
+            EXPECT_EQ(skorn_test::read(gout).at(0, 0), 0x010203u);
+            EXPECT_EQ(SDL_GetVideoSurface()->w, fits ? zw : size.first);
+            gout << refresh;
+            EXPECT_TRUE(gout.zoom(1));
+        }
+}
+
+// Any title is harmless: empty, long, with a NUL, bytes that are no UTF-8.
+TEST(SweepTitle, AnyStringIsATitle) {
+    ASSERT_TRUE(gout.open(4, 4));
+    for (const std::string& t : {std::string(), std::string(100000, 'x'), std::string("a\0b", 3),
+                                 std::string("\xff\xfe\xc3", 3), std::string("line\nbreak")}) {
+        gout.title(t);
+        char* title = nullptr;
+        char* icon = nullptr;
+        SDL_WM_GetCaption(&title, &icon);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::string(title), t.substr(0, t.find('\0')));
+    }
+}
 
 }  // namespace

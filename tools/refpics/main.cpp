@@ -3,6 +3,7 @@
 // compiled here and the very same code is both run and quoted, so a picture
 // always shows what its example draws with the library as it is.
 // make-reference.sh turns the pictures into PNGs beside docs/reference.md.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +29,7 @@ struct entry {
     std::string code;      // the example, as written below
     std::function<void(canvas&)> draw;
     bool plain = false;    // a heading in words, not a name of the library
+    bool window = false;   // run on the real window; its picture is what the window shows
 };
 
 // An example drawn on a fresh canvas named gout, so it reads as a program
@@ -37,6 +39,10 @@ struct entry {
 // An example that is compiled but not run: the window itself, or events.
 #define NO_PICTURE(name, sentence, ...) \
     entry{"", name, "", sentence, #__VA_ARGS__, [](canvas&) { if (false) { __VA_ARGS__ } }}
+// An example run on the window itself, whose picture is what the window
+// shows (the dummy video driver's window).
+#define WINDOW_PICTURE(name, file, sentence, ...) \
+    entry{"", name, file, sentence, #__VA_ARGS__, [](canvas&) { __VA_ARGS__ }, false, true}
 #define SECTION(title) entry{title, "", "", "", "", nullptr}
 // The same under a heading in words: things to know rather than names.
 #define NOTE_PICTURE(title, file, sentence, ...) \
@@ -162,6 +168,15 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window. Without fullscreen, and through a `canvas&` that is gout, it opens a window too.",
                    gout.open(640, 480);
                    gout.open(800, 600, true);),
+        NO_PICTURE("gout.title(t)", "Sets the window's title, shown by the window's frame (in a browser, the page's title). It may come before open, and kept for every window opened after, or while the window is open, which shows it at once. Until a program sets one, the title is the program's name: its file's name without the folder, or in a browser the page's name.",
+                   gout.title("Snake");
+                   gout.open(320, 200);
+                   gout.title("Snake: 3 points");),
+        WINDOW_PICTURE("gout.zoom(k)", "zoom", "Shows each pixel of the window as a block of k x k, for a small picture on a big screen: the window on the screen is k times as wide and as high, while the program draws, gets the mouse (positions divided by k, inside the picture) and saves in its own pixels, and width() and height() stay its own. Before open, it applies to every window opened; after, the window opens again at the new size with its picture, which it shows at once. False, and nothing changed, for k below 1 or a window that would be too large (more than 16383 x 32767 on the screen). `zoom(1)`, the start, shows each pixel as one. This picture is what the window shows.",
+                       gout.zoom(4);
+                       gout.open(30, 18);
+                       gout << color(255, 200, 0) << move_to(2, 2) << box(8, 8);
+                       gout << color(255, 255, 255) << move_to(13, 13) << text("Hi") << refresh;),
         NO_PICTURE("gout = c", "The window cannot share another canvas's pixels: assigning a canvas to gout (through a `canvas&` too) takes its pen when that lies inside the window, its colour and its switch; the window keeps its own pixels.",
                    canvas c(50, 50);
                    c << move_to(10, 10) << color(255, 0, 0);
@@ -280,6 +295,21 @@ canvas stage() {
     return c;
 }
 
+// The window as it shows on the screen, as a canvas.
+canvas window_shown() {
+    SDL_Surface* s = SDL_GetVideoSurface();
+    canvas c(s ? s->w : 0, s ? s->h : 0);
+    if (!s || SDL_LockSurface(s) != 0) return c;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x];
+            c << move_to(static_cast<unsigned>(x), static_cast<unsigned>(y))
+              << color(static_cast<int>(p >> 16), static_cast<int>(p >> 8), static_cast<int>(p)) << dot;
+        }
+    SDL_UnlockSurface(s);
+    return c;
+}
+
 const char* intro = R"(# Reference
 
 Every name of [`graphics.hpp`](../libgraphics/include/skorn/graphics.hpp), with one sentence,
@@ -342,6 +372,9 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
+    // The window's pictures show no mouse pointer (the dummy video driver
+    // would paint it into them).
+    SDL_ShowCursor(SDL_DISABLE);
     std::ofstream md("reference.md");
     md << "<!-- Made by tools/refpics; edit the examples there, not here. -->\n" << intro;
     for (const entry& e : entries()) {
@@ -353,6 +386,7 @@ int main(int argc, char** argv) {
         if (e.file.empty()) continue;
         canvas c = stage();
         e.draw(c);
+        if (e.window) c = window_shown();
         if (!c.save(e.file + ".bmp")) {
             std::cerr << "refpics: cannot save " << e.file << ".bmp\n";
             return 1;
