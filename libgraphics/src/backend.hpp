@@ -1,8 +1,8 @@
 // backend.hpp - what only the system under the library can do: surface
 // memory (with the locks SDL wants), the window, input and a timer, and
-// writing a file's bytes. Two implementations: backend_sdl.cpp (SDL 1.2 on a
-// desktop) and backend_web.cpp (a page in a browser). Internal: only the
-// library and its tests include it.
+// writing and reading a file's bytes. Two implementations: backend_sdl.cpp
+// (SDL 1.2 on a desktop) and backend_web.cpp (a page in a browser).
+// Internal: only the library and its tests include it.
 //
 // Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself
 // through pixels(): the drawing, filling, copying and clipping rules stay in
@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics.hpp"
 
@@ -54,6 +55,12 @@ bool file_write(file* f, const unsigned char* bytes, std::size_t n);
 // With `keep`, makes the named file the bytes written; true if it now is.
 // Without, or when that fails, the named file is as it was. f is gone.
 bool file_end(file* f, bool keep);
+
+// The bytes of the named regular file, if it holds at most `most`; false,
+// and `bytes` untouched, for anything else (missing, a folder, a FIFO, a
+// device, too long, unreadable). Never waits for a writer. In a page: the
+// files packaged with it.
+bool file_read(const std::string& name, std::size_t most, std::vector<unsigned char>& bytes);
 
 // ---- the window ---------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "file_read.hpp"
 #include "keysyms.hpp"
 
 namespace skorn {
@@ -320,6 +321,10 @@ bool file_end(file* f, bool keep) {
     keep = keep && rename(f->temp.c_str(), f->target.c_str()) == 0;
     if (!keep) unlink(f->temp.c_str());
     return keep;
+}
+
+bool file_read(const std::string& name, std::size_t most, std::vector<unsigned char>& bytes) {
+    return posix::read_whole(name, most, bytes);
 }
 
 // ---- the window ---------------------------------------------------------------

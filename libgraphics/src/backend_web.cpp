@@ -14,6 +14,7 @@
 #include <string>
 
 #include "backend.hpp"
+#include "file_read.hpp"
 
 struct skorn::detail::native_surface {
     int w = 0, h = 0;
@@ -142,6 +143,12 @@ bool file_end(file* f, bool keep) {
     if (!offered) skorn_web_file_drop();
     delete f;
     return offered;
+}
+
+// The files packaged with the page (tools/web/pages.cmake) are in
+// emscripten's in-memory file system, whose working folder is its root.
+bool file_read(const std::string& name, std::size_t most, std::vector<unsigned char>& bytes) {
+    return posix::read_whole(name, most, bytes);
 }
 
 // ---- the window ---------------------------------------------------------------

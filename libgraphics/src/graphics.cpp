@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "backend.hpp"
 #include "bmp.hpp"
@@ -215,6 +216,32 @@ bool canvas::save(const string& file) const {
                                         return backend::file_write(out, bytes, n);
                                     });
     return backend::file_end(out, written);
+}
+
+// The file is checked whole before anything changes, so a bad one leaves the
+// canvas as it was. A canvas gets new pixels of its own, as open gives (copies
+// keep the old ones); the screen becomes a window of the picture's size, as
+// gout.open makes it, since the screen's pixels are the window's (should the
+// system refuse that window, the screen is left without one, as after open).
+bool canvas::load(const string& file) {
+    std::vector<unsigned char> bytes;
+    bmp::layout l;
+    if (!backend::file_read(file, bmp::most_file_bytes(max_width, max_height), bytes) ||
+        !bmp::check(bytes.data(), bytes.size(), max_width, max_height, l))
+        return false;
+    if (this == &gout) {
+        if (!gout.open(static_cast<unsigned>(l.w), static_cast<unsigned>(l.h))) return false;
+    } else {
+        canvas fresh;
+        fresh.attach(backend::create(l.w, l.h), true);
+        if (!has_pixels(*fresh.buf)) return false;
+        std::swap(buf, fresh.buf);  // the old pixels go with `fresh`
+        pt_x = fresh.pt_x;
+        pt_y = fresh.pt_y;
+    }
+    const detail::surface_ref& s = *buf;
+    bmp::decode(bytes.data(), l, s.first, s.stride);
+    return true;
 }
 
 void canvas::transparent(bool on) { transp = on; }

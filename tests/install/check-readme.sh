@@ -93,7 +93,10 @@ $work/skorn/build/tools/replay/replay --script-text 'key escape' --out frames --
 
 step "./run with a file of one's own"
 own=$(recipe run | grep 'mine.cpp')
-cp "$src/examples/hello.cpp" "$work/mine/mine.cpp"
+# mine.cpp loads the picture beside it (its status says whether it could),
+# while ./run is called from elsewhere.
+cp "$src/tests/web/sprite/loads-a-sprite.cpp" "$work/mine/mine.cpp"
+cp "$src/tests/web/sprite/sprite.bmp" "$work/mine/"
 # A file that is not there: one line, status 2.
 status=0
 (cd "$work/skorn" && ./run "$work/mine/nothere.cpp") >"$work/out" 2>"$work/err" || status=$?

@@ -223,4 +223,55 @@ TEST(Examples, ShapesShowsTheColourClickedOnAndItsNumbers) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// sprite: the ship loaded from its file and stamped without its black, in
+// the middle and then at each click; a file it cannot load is said so.
+
+// The sky the lesson draws, and the ship (read from its file by the tests'
+// own reader) laid on it centred at (cx, cy), black left out.
+void night(skorn::canvas& c) {
+    using namespace skorn;
+    c << color(10, 10, 40) << move_to(0, 0) << box(319, 199) << color(255, 255, 255);
+    for (int i = 0; i < 40; ++i) c << move_to(i * 73 % 320, i * 41 % 150 + 30) << dot;
+}
+
+void lay(picture& p, const picture& ship, int cx, int cy) {
+    for (int y = 0; y < ship.h; ++y)
+        for (int x = 0; x < ship.w; ++x) {
+            const int px = cx - ship.w / 2 + x, py = cy - ship.h / 2 + y;
+            if (ship.at(x, y) != 0 && px >= 0 && py >= 0 && px < p.w && py < p.h) p.at(px, py) = ship.at(x, y);
+        }
+}
+
+TEST(Examples, SpriteStampsTheLoadedShipInTheMiddleAndAtEachClick) {
+    const run_result r = replay(LESSON_SPRITE, "click left 40 60; click left 315 5; key escape",
+                                with_args(LESSON_SHIP));
+    ASSERT_EQ(r.status, 0);
+    const picture ship = load_bmp(LESSON_SHIP);
+    ASSERT_EQ(ship.w, 14);
+    using namespace skorn;
+    canvas c(320, 200);
+    night(c);
+    const std::string said = std::string(LESSON_SHIP) + ": 14 x 11";
+    c << move_to(10, 20) << text(said) << move_to(10, 190) << text("click to place a ship");
+    // (The ship in the middle and the words do not meet.)
+    picture first = drawn(c, r.dir + "/first.bmp");
+    lay(first, ship, 160, 100);
+    picture second = first;
+    lay(second, ship, 40, 60);
+    picture third = second;  // over the words, cut at the edges
+    lay(third, ship, 315, 5);
+    EXPECT_TRUE(frames_match(r, std::vector<picture>{first, second, third}));
+}
+
+TEST(Examples, SpriteSaysWhenItCannotLoadTheFile) {
+    const run_result r = replay(LESSON_SPRITE, "click left 40 60; key escape", with_args("not-there.bmp"));
+    ASSERT_EQ(r.status, 0);
+    using namespace skorn;
+    canvas c(320, 200);
+    night(c);
+    c << color(255, 80, 80) << move_to(10, 100) << text("could not load not-there.bmp");
+    EXPECT_TRUE(frames_match(r, std::vector<picture>{drawn(c, r.dir + "/expected.bmp")})) << "no ship at a click";
+}
+
 }  // namespace

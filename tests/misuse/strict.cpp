@@ -12,7 +12,7 @@ int main() {
     d.open(5, 5);
     c.transparent(true);
     c << move(1, 1) << dot << line_to(2, 2) << box_to(3, 3) << stamp(d, 0, 0, 2, 2, 1, 1);
-    if (!c.save("/nonexistent/x.bmp") && c.twidth("ab") > c.cascent() + c.cdescent() + c.width() + c.height()) return 1;
+    if (!c.load("/nonexistent/x.bmp") && !gout.load("") && !c.save("/nonexistent/x.bmp") && c.twidth("ab") > c.cascent() + c.cdescent() + c.width() + c.height()) return 1;
     gout << move_to(5, 5) << color(1, 2, 3) << line(3, 4) << box(2, 2) << text("hi") << text('a') << stamp(c, 1, 1) << refresh;
     short small = 3;
     unsigned char byte = 200;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,38 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Sweep, ::testing::Values(0, 1, 4),
                          [](const auto& info) { return std::to_string(info.param) + "x" + std::to_string(info.param); });
+
+// A file that cannot be loaded changes nothing, from any pen: not a pixel,
+// not a guard, not the pen. One that can gives the canvas new pixels of its
+// own and leaves the old ones (and their guards) untouched.
+TEST_P(Sweep, Load) {
+    framed f(GetParam(), GetParam(), 0x100000);
+    const std::string good = ::testing::TempDir() + "skorn_sweep_good.bmp";
+    const std::string bad = ::testing::TempDir() + "skorn_sweep_bad.bmp";
+    canvas pic(3, 2);
+    pic << color(1, 2, 3) << move_to(0, 0) << box(2, 1);
+    ASSERT_TRUE(pic.save(good));
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(bad, std::ios::binary) << bytes.substr(0, bytes.size() - 5);  // cut short
+    }
+    const std::vector<std::uint32_t> before = f.before();
+    for (const std::string& name : {bad, std::string("/nonexistent/x.bmp"), std::string("/dev/null")})
+        from_every_pen(f, [&](int px, int py) {
+            const std::string call = "load " + name;
+            check(::testing::AssertionResult(!f.c.load(name)) << call << " said it worked");
+            check(f.matches(before, call));
+            pen_at(f, f.w ? px : 0, f.h ? py : 0, call);
+        });
+    ASSERT_TRUE(f.c.load(good));
+    EXPECT_TRUE(f.matches(before, "load of a good file"));
+    EXPECT_EQ(f.c.width(), 3);
+    EXPECT_EQ(f.c.x(), 1);
+    EXPECT_EQ(f.c.y(), 1);
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
+}
 
 // A move lands exactly where it points if that is inside, else changes
 // nothing; no move draws.

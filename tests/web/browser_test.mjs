@@ -450,6 +450,22 @@ describe("a learner's one-file program", () => {
       await p.endsWith(1);
       await p.close();
     });
+
+  test('the picture beside its source is packaged with the page and loads pixel for pixel', async () => {
+    const p = await Program.open('own/loads-a-sprite', [64, 48]);
+    const sprite = readBmp(fs.readFileSync(new URL('./sprite/sprite.bmp', import.meta.url)));
+    const want = (x, y) => (x >= 5 && x < 5 + sprite.w && y >= 7 && y < 7 + sprite.h
+      ? sprite.pixel(x - 5, y - 7) : [0, 0, 80]).join();
+    await p.drawn((pic) => {
+      for (let y = 0; y < pic.h; ++y)
+        for (let x = 0; x < pic.w; ++x)
+          if (pic.pixel(x, y).join() !== want(x, y)) return `(${x},${y}) is ${pic.pixel(x, y)}, expected ${want(x, y)}`;
+      return true;
+    });
+    await p.page.keyboard.press('Escape');
+    await p.endsWith(0);
+    await p.close();
+  });
 });
 
 // ---- the zoom lesson: a title, and a 130 x 100 picture zoomed 4 times -------------------

@@ -140,6 +140,13 @@ const std::vector<entry>& entries() {
         PICTURE("save(file)", "save", "Writes the picture to a BMP file, whole or not at all: false if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). This picture is the file it writes.",
                 gout << color(255, 120, 0) << move_to(10, 10) << box(99, 49);
                 gout.save("picture.bmp");),
+        PICTURE("load(file)", "load", "Reads a BMP file into the canvas, which takes the picture's size and pixels (new ones: copies made before keep the old), the pen in the middle; colour and transparency stay. It reads what save writes and what paint programs save: 24 and 32 bits a pixel, or 1, 4 and 8 with a palette, uncompressed. False, and the canvas left as it was, for a file that is missing, not a picture it reads, or bigger than a canvas can be. On gout the window takes the picture's size, as gout.open would, and shows it at the next refresh. A name without a folder is looked up in the current folder: ./run runs a program in the folder of its source, and a page carries the .bmp files beside its source. Here a sprite is saved, then loaded back and stamped twice.",
+                canvas made(16, 12);
+                made << color(255, 200, 0) << move_to(0, 11) << line(8, -11) << line(7, 11) << line(-15, 0);
+                made.save("sprite.bmp");
+                canvas sprite;
+                if (sprite.load("sprite.bmp")) gout << stamp(sprite, 10, 10) << stamp(sprite, 60, 30);
+                if (!sprite.load("no-such-file.bmp")) gout << move_to(10, 65) << text("kept");),
         PICTURE("set_color(r, g, b)", "set_color", "The function behind color: sets the drawing colour.",
                 gout.set_color(0, 255, 128);
                 gout.draw_box(40, 20);),

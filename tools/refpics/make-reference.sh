@@ -24,7 +24,7 @@ for bmp in "$work"/*.bmp; do
   name=$(basename "$bmp" .bmp)
   case "$name" in
     font) png "$bmp" 200% "$work/font.png" ;;
-    picture) ;;  # the file the save example writes
+    picture|sprite) ;;  # the files the save and load examples write
     *) png "$bmp" 300% "$work/ref/$name.png" ;;
   esac
 done

@@ -1,6 +1,11 @@
 # The browser build's pages: each program, lesson and one-file program named
 # in SKORN_WEB_PROGRAMS becomes build-folder/NAME/ (own/NAME/ for those) with
 # index.html, index.js and index.wasm, ready to be served as a plain folder.
+#
+# The pictures beside a page's source, the .bmp files in its folder (not in
+# folders below it), are packaged with the page: the program finds them under
+# their own names, as `canvas::load("sprite.bmp")`, the page's working folder
+# being where they are. A picture added or changed is seen by the next build.
 set(SKORN_WEB_PROGRAMS "" CACHE STRING "One-file programs (paths) to build as pages too")
 
 set(skorn_pages "")
@@ -20,17 +25,48 @@ function(skorn_page target name source)
   file(WRITE ${name_js}.new "Module.skornName = \"${leaf}\";\n")
   configure_file(${name_js}.new ${name_js} COPYONLY)
   target_link_options(${target} PRIVATE "SHELL:--pre-js ${name_js}")
+  skorn_page_files(${target} ${source} files)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
-    LINK_DEPENDS "${SKORN_WEB_PAGE_PARTS};${name_js}")
+    LINK_DEPENDS "${SKORN_WEB_PAGE_PARTS};${name_js};${files}")
+endfunction()
+
+# Packages the .bmp files beside `source` into the page `target`: copied into
+# a folder of the target's own in the build (a copy follows its original:
+# CMake configures again when one changes, and the glob sees new ones), which
+# is embedded whole as the page's root folder. The copies' paths go to `out`.
+function(skorn_page_files target source out)
+  get_filename_component(dir ${source} DIRECTORY)
+  file(GLOB pictures CONFIGURE_DEPENDS ${dir}/*.bmp ${dir}/*.BMP)
+  set(stage ${CMAKE_BINARY_DIR}/page-files/${target})
+  # A picture no longer beside the source leaves the page too.
+  file(GLOB staged ${stage}/*)
+  foreach(copy ${staged})
+    get_filename_component(leaf ${copy} NAME)
+    if(NOT EXISTS ${dir}/${leaf})
+      file(REMOVE ${copy})
+    endif()
+  endforeach()
+  set(copies "")
+  foreach(picture ${pictures})
+    get_filename_component(leaf ${picture} NAME)
+    configure_file(${picture} ${stage}/${leaf} COPYONLY)
+    list(APPEND copies ${stage}/${leaf})
+  endforeach()
+  if(copies)
+    # (emcc reads a@b as a packaged as b; an @ of the path itself is doubled.)
+    string(REPLACE "@" "@@" from "${stage}")
+    target_link_options(${target} PRIVATE "SHELL:--embed-file \"${from}@/\"")
+  endif()
+  set(${out} "${copies}" PARENT_SCOPE)
 endfunction()
 
 foreach(name snowflakes particles fire mousefire fountain)
   skorn_page(${name} ${name} ${PROJECT_SOURCE_DIR}/demos/${name}/main.cpp)
 endforeach()
 
-foreach(name hello events canvas animation zoom shapes)
+foreach(name hello events canvas animation zoom shapes sprite)
   skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 

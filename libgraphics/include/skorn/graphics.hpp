@@ -65,6 +65,7 @@ public:
 
     bool open(unsigned width, unsigned height); // new black pixels of that size (gout: a window), pen in the middle; false if refused
     bool save(const string& file) const;        // writes the picture as a BMP file, whole or not at all; false on failure
+    bool load(const string& file);              // takes a BMP file's size and pixels (gout: a window of that size), pen in the middle; false, and nothing changed, if it cannot
     void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
 
     void set_color(int r, int g, int b);        // the drawing colour; only the low 8 bits of each count
