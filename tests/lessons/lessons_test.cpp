@@ -146,4 +146,32 @@ TEST(Examples, AnimationPausesOnSpaceAndGoesOnFromWhereItStood) {
     EXPECT_EQ(ball(r.frame(4))[0] - ball(r.frame(3))[0], 3);
 }
 
+// ---------------------------------------------------------------------------
+// gameloop: a poll loop; the dot moves by the time passed while a key is
+// held (a letter too, whose release the events do not report), and jumps to
+// the pointer while the left button is held. On replay's clock the run is
+// the same every time.
+
+TEST(Examples, GameloopMovesTheDotWhileKeysAreHeldByTheTimePassed) {
+    const std::string script =
+        "down left 40 50; wait 16; up left; press right; wait 500; release right; press w; wait 200; "
+        "release w; wait 300; key escape";
+    const run_result r = replay(LESSON_GAMELOOP, script);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GT(r.frames(), 10);
+
+    using namespace skorn;
+    canvas want(320, 240);
+    want << color(0, 0, 0) << move_to(0, 0) << box(319, 239);
+    want << color(120, 220, 120) << move_to(40 + 50 - 2, 50 - 20 - 2) << box(4, 4);
+    want << color(200, 200, 200) << move_to(10, 20) << text("time: 1016 ms");
+    const picture expected = drawn(want, r.dir + "/expected.bmp");
+    EXPECT_EQ(difference(expected, r.frame(r.frames())), "");
+
+    // The same script, the same frames.
+    const run_result again = replay(LESSON_GAMELOOP, script);
+    ASSERT_EQ(again.frames(), r.frames());
+    for (int n = 1; n <= r.frames(); ++n) ASSERT_EQ(difference(r.frame(n), again.frame(n)), "") << "frame " << n;
+}
+
 }  // namespace

@@ -21,7 +21,7 @@ foreach(name snowflakes particles fire mousefire fountain)
   skorn_page(${name} ${name} ${PROJECT_SOURCE_DIR}/demos/${name}/main.cpp)
 endforeach()
 
-foreach(name hello events canvas animation)
+foreach(name hello events canvas animation gameloop)
   skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 
