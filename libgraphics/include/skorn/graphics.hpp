@@ -276,7 +276,10 @@ struct event {
 };
 
 // The event source. Read with `gin >> ev`; the test `while (gin >> ev)` turns
-// false once the window has been closed.
+// false once the window has been closed. A game loop takes what waits with
+// gin.poll(ev) and asks what is held now (keys, buttons, the pointer), which
+// follows the keyboard and mouse whether or not the events are read, and is
+// all let go when the window loses the keyboard or closes.
 class grinput {
 public:
     static grinput& instance();                 // the one event source
