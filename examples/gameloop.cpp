@@ -1,9 +1,10 @@
-// gameloop - the fifth lesson: a game loop. Instead of waiting for each
-// event, the loop goes round and round: it takes the events that wait
-// (gin.poll, which never waits), asks which keys are held down right now
-// (gin.held), moves the dot by how much time has passed since the last round
-// (gin.time), and draws a frame. Moving by the time passed keeps the speed
-// the same however fast the computer goes round the loop.
+// gameloop - the fifth lesson: a game loop. Each round of the loop waits
+// for something to happen (most often the timer, every 20 ms), takes every
+// other event that waits without waiting for more (gin.poll), asks which
+// keys are held down right now (gin.held), moves the dot by the time passed
+// since the last round (gin.time), and draws one frame. Moving by the time
+// passed keeps the speed the same however often the loop goes round; waiting
+// first keeps it from drawing frames no one can see with a processor busy.
 //
 // The arrow keys (or W, A, S, D) move the dot while they are held; holding
 // the left mouse button puts it where the pointer is. Escape ends.
@@ -18,16 +19,19 @@ const int speed = 100;  // pixels a second
 
 int main() {
     gout.open(width, height);
-    // The dot's place in thousandths of a pixel, so that the small steps of
-    // a fast loop add up instead of being lost.
+    // The dot's place in thousandths of a pixel, so that steps smaller than
+    // a pixel add up instead of being lost.
     int x = width / 2 * 1000, y = height / 2 * 1000;
     int last = gin.time();  // milliseconds since the program started
 
+    gin.timer(20);          // something happens at least every 20 ms
+
     event ev;
     bool done = false;
-    while (gin && !done) {
-        while (gin.poll(ev))                   // every event waiting, none waited for
+    while (!done && gin >> ev) {               // waits for the next event
+        do {
             if (ev.keycode == key_escape) done = true;
+        } while (gin.poll(ev));                // and takes every other one waiting, none waited for
 
         const int now = gin.time();
         const int step = speed * (now - last);   // thousandths of a pixel: 100 px/s is 0.1 px a millisecond

@@ -147,10 +147,11 @@ TEST(Examples, AnimationPausesOnSpaceAndGoesOnFromWhereItStood) {
 }
 
 // ---------------------------------------------------------------------------
-// gameloop: a poll loop; the dot moves by the time passed while a key is
-// held (a letter too, whose release the events do not report), and jumps to
-// the pointer while the left button is held. On replay's clock the run is
-// the same every time.
+// gameloop: each round waits for an event (the 20 ms timer, most often),
+// takes the others waiting with poll, and moves the dot by the time passed
+// while a key is held (a letter too, whose release the events do not
+// report); the held left button puts the dot at the pointer. On replay's
+// clock the run is the same every time.
 
 TEST(Examples, GameloopMovesTheDotWhileKeysAreHeldByTheTimePassed) {
     const std::string script =
@@ -158,12 +159,18 @@ TEST(Examples, GameloopMovesTheDotWhileKeysAreHeldByTheTimePassed) {
         "release w; wait 300; key escape";
     const run_result r = replay(LESSON_GAMELOOP, script);
     ASSERT_EQ(r.status, 0);
-    ASSERT_GT(r.frames(), 10);
+    // A round for each event: the button's press and release, the arrow's,
+    // W's press (its release is no event), the ticks at 20, 40, ... 1000 ms,
+    // and Escape.
+    EXPECT_EQ(r.frames(), 2 + 2 + 1 + 50 + 1);
 
+    // The right arrow is seen held from the round of its press (16 ms) to
+    // the last tick before its release (500 ms): 484 ms at 100 pixels a
+    // second from x = 40; W from 516 ms to 700 ms, 18.4 pixels up from 50.
     using namespace skorn;
     canvas want(320, 240);
     want << color(0, 0, 0) << move_to(0, 0) << box(319, 239);
-    want << color(120, 220, 120) << move_to(40 + 50 - 2, 50 - 20 - 2) << box(4, 4);
+    want << color(120, 220, 120) << move_to(88 - 2, 31 - 2) << box(4, 4);
     want << color(200, 200, 200) << move_to(10, 20) << text("time: 1016 ms");
     const picture expected = drawn(want, r.dir + "/expected.bmp");
     EXPECT_EQ(difference(expected, r.frame(r.frames())), "");

@@ -216,12 +216,14 @@ const std::vector<entry>& entries() {
              gout.open(400, 300);
              event ev;
              gin >> ev;),
-        NOTE("A game loop", "Rather than waiting for each event, a game goes round and round a loop: each round takes the events that wait with `gin.poll`, asks which keys are held with `gin.held`, moves things by the time passed since the last round (`gin.time`), draws a frame and shows it. Moving by the time passed keeps the speed the same however fast the loop goes round. One round is below; the lesson gameloop is a whole one.",
+        NOTE("A game loop", "A game goes round a loop, one frame a round: each round waits for the next event (with a timer running, one comes every few milliseconds), takes every other event that waits with `gin.poll`, asks which keys are held with `gin.held`, moves things by the time passed since the last round (`gin.time`), draws the frame and shows it. Moving by the time passed keeps the speed the same however often the loop goes round; waiting first keeps it from drawing frames no one sees with a processor busy. One round is below; the lesson gameloop is a whole game loop.",
              event ev;
              int last = gin.time(), x = 10000;
-             while (gin.poll(ev)) if (ev.keycode == key_escape) return;
+             gin.timer(20);
+             gin >> ev;
+             while (gin.poll(ev)) {}
              const int now = gin.time();
-             if (gin.held(key_right)) x += 50 * (now - last);
+             if (gin.held(key_right)) x += 100 * (now - last);
              last = now;
              gout << color(255, 255, 255) << move_to(x / 1000, 20) << box(4, 4) << refresh;),
         NOTE("After the window is closed", "Once the window has been closed (its close button, or leaving the page in a browser), every read returns at once with an all-zero event (`type` 0, `keycode` 0), and `gin` tests false. So a loop must test `gin`: one that only looks at the event, such as `while (ev.keycode != key_escape) gin >> ev;`, never ends once the window is gone, and keeps a processor busy.",
