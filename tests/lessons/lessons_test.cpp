@@ -181,4 +181,29 @@ TEST(Examples, GameloopMovesTheDotWhileKeysAreHeldByTheTimePassed) {
     for (int n = 1; n <= r.frames(); ++n) ASSERT_EQ(difference(r.frame(n), again.frame(n)), "") << "frame " << n;
 }
 
+// A loop that never waits (tests/lessons/poll_loop.cpp): replay's clock
+// stands still between script lines, and the library still pumps SDL every
+// so many polls and questions, so the script plays, at the same rounds every
+// run; what is held and the clock follow it.
+TEST(Examples, APollLoopGetsItsScriptTheSameWayEveryRun) {
+    const std::string script =
+        "down left 40 50; wait 16; up left; press right; wait 500; release right; press w; wait 200; "
+        "release w; wait 300; key escape";
+    const run_result r = replay(POLL_LOOP, script);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GT(r.frames(), 11) << "rounds between the script's lines";
+    // A wait is played in one pump, so the round after it moves by all of
+    // it: 50 pixels right, 20 up, from the pointer's (40, 50).
+    using namespace skorn;
+    canvas want(160, 120);
+    want << color(0, 0, 0) << move_to(0, 0) << box(159, 119);
+    want << color(120, 220, 120) << move_to(90, 30) << dot;
+    want << color(200, 200, 200) << move_to(2, 115) << text("1016");
+    EXPECT_EQ(difference(drawn(want, r.dir + "/expected.bmp"), r.frame(r.frames())), "");
+
+    const run_result again = replay(POLL_LOOP, script);
+    ASSERT_EQ(again.frames(), r.frames());
+    for (int n = 1; n <= r.frames(); ++n) ASSERT_EQ(difference(r.frame(n), again.frame(n)), "") << "frame " << n;
+}
+
 }  // namespace
