@@ -60,9 +60,13 @@ std::uint32_t* pixel(SDL_Surface* s, int x, int y) {
 
 std::ptrdiff_t stride(SDL_Surface* s) { return s->pitch / 4; }
 
-// The window at the size a case needs; reopened only when it changes.
-void window(int w, int h) {
-    if (gout.width() != w || gout.height() != h) gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+// The window at the size and zoom a case needs; reopened only when they change.
+int zoomed = 1;
+void window(int w, int h, int zoom = 1) {
+    if (gout.width() == w && gout.height() == h && zoomed == zoom) return;
+    gout.zoom(zoom);
+    gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    zoomed = zoom;
 }
 
 // One comparison: the library's kernel against the other side, each doing
@@ -370,6 +374,111 @@ void input_sdl_poll_empty(benchmark::State& st) {
 }
 
 // ---------------------------------------------------------------------------
+// 7. A zoomed window: the fire programs' 130 x 100 shown 4 times as big
+// ---------------------------------------------------------------------------
+
+// The same picture as an SDL surface, for SDL's own nearest-pixel stretch.
+SDL_Surface* zoom_source = nullptr;
+
+void zoomed_fire_window() {
+    window(130, 100, 4);
+    fill_heat();
+    dots_lib();
+    if (!zoom_source) zoom_source = SDL_CreateRGBSurface(0, 130, 100, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_BlitSurface(probe::surface(gout), nullptr, zoom_source, nullptr);
+}
+
+__attribute__((noinline)) void zoom_lib() { gout << refresh; }
+
+__attribute__((noinline)) void zoom_sdl() {
+    SDL_SoftStretch(zoom_source, nullptr, screen(), nullptr);
+    SDL_Flip(screen());
+}
+
+// ---------------------------------------------------------------------------
+// 8. Shapes
+// ---------------------------------------------------------------------------
+
+// Circles of one radius, or triangles of one size, spread over the window;
+// all of each shape inside, so both sides draw the same shapes whole.
+struct shape_set {
+    const char* name;
+    int size;   // radius, or the triangle's width (its height is 3/4 of it)
+    int count;  // shapes per pass
+};
+constexpr shape_set circle_sets[] = {{"r5", 5, 500}, {"r50", 50, 20}, {"r250", 250, 1}};
+constexpr shape_set triangle_sets[] = {{"w12", 12, 500}, {"w120", 120, 20}, {"w560", 560, 1}};
+
+// Where shape k of a set goes: its top-left corner, with room for `span`.
+void shape_place(int span, int k, int& x, int& y) {
+    const int across = std::max((800 - span) / 9, 1);
+    x = (k % across) * 9 % (800 - span);
+    y = (k / across * 7) % (600 - span);
+}
+
+enum class shape_kind { circle, filled_circle, filled_triangle };
+
+__attribute__((noinline)) void shapes_lib(const shape_set& s, shape_kind kind) {
+    gout << color(40, 180, 90);
+    const int t = s.size, th = s.size * 3 / 4;
+    for (int k = 0; k < s.count; ++k) {
+        int x, y;
+        if (kind == shape_kind::filled_triangle) {
+            shape_place(t, k, x, y);
+            gout << move_to(x, y + th) << fill_triangle(t, 0, t / 3, -th);
+        } else {
+            shape_place(2 * s.size + 1, k, x, y);
+            gout << move_to(x + s.size, y + s.size);
+            if (kind == shape_kind::circle)
+                gout << circle(s.size);
+            else
+                gout << fill_circle(s.size);
+        }
+    }
+}
+
+#ifdef SKORN_BENCH_PEER
+__attribute__((noinline)) void shapes_gfx(const shape_set& s, shape_kind kind) {
+    SDL_Surface* sf = screen();
+    const int t = s.size, th = s.size * 3 / 4;
+    for (int k = 0; k < s.count; ++k) {
+        int x, y;
+        if (kind == shape_kind::filled_triangle) {
+            shape_place(t, k, x, y);
+            filledTrigonRGBA(sf, static_cast<Sint16>(x), static_cast<Sint16>(y + th), static_cast<Sint16>(x + t),
+                             static_cast<Sint16>(y + th), static_cast<Sint16>(x + t / 3), static_cast<Sint16>(y), 40,
+                             180, 90, 255);
+        } else {
+            shape_place(2 * s.size + 1, k, x, y);
+            const auto cx = static_cast<Sint16>(x + s.size), cy = static_cast<Sint16>(y + s.size);
+            const auto r = static_cast<Sint16>(s.size);
+            if (kind == shape_kind::circle)
+                circleRGBA(sf, cx, cy, r, 40, 180, 90, 255);
+            else
+                filledCircleRGBA(sf, cx, cy, r, 40, 180, 90, 255);
+        }
+    }
+}
+#endif
+
+// The pixels one pass of the library's shapes covers (counted once, with
+// overlaps counted as often as drawn): the unit of a shape case.
+double shape_pixels(const shape_set& s, shape_kind kind) {
+    canvas c(800, 600);
+    c << move_to(400, 300);
+    if (kind == shape_kind::filled_triangle)
+        c << fill_triangle(s.size, 0, s.size / 3, -s.size * 3 / 4);
+    else if (kind == shape_kind::circle)
+        c << circle(s.size);
+    else
+        c << fill_circle(s.size);
+    double n = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) n += c.pixel(x, y) != 0;
+    return n * s.count;
+}
+
+// ---------------------------------------------------------------------------
 // The cases
 // ---------------------------------------------------------------------------
 
@@ -405,6 +514,22 @@ std::vector<pair_case> cases() {
                        [size] { stamps_lib(keyed, size); }, [size] { stamps_sdl(keyed, size); }});
     }
     all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(opaque, 800); }, copy_memcpy});
+    all.push_back({"zoom/fire_grid_x4", "SDL_SoftStretch", 520 * 400, zoomed_fire_window, zoom_lib, zoom_sdl});
+#ifdef SKORN_BENCH_PEER
+    for (const shape_set& c : circle_sets) {
+        all.push_back({std::string("shapes/fill_circle_") + c.name, "filledCircleRGBA",
+                       shape_pixels(c, shape_kind::filled_circle), big,
+                       [&c] { shapes_lib(c, shape_kind::filled_circle); },
+                       [&c] { shapes_gfx(c, shape_kind::filled_circle); }});
+        all.push_back({std::string("shapes/circle_") + c.name, "circleRGBA", shape_pixels(c, shape_kind::circle), big,
+                       [&c] { shapes_lib(c, shape_kind::circle); }, [&c] { shapes_gfx(c, shape_kind::circle); }});
+    }
+    for (const shape_set& t : triangle_sets)
+        all.push_back({std::string("shapes/fill_triangle_") + t.name, "filledTrigonRGBA",
+                       shape_pixels(t, shape_kind::filled_triangle), big,
+                       [&t] { shapes_lib(t, shape_kind::filled_triangle); },
+                       [&t] { shapes_gfx(t, shape_kind::filled_triangle); }});
+#endif
     all.push_back({"events/ticks", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_ticks});
     all.push_back({"events/keys", "SDL_WaitEvent", events_per_pass, [] {}, events_lib, events_sdl, push_keys});
     return all;

@@ -61,6 +61,9 @@ bool file_end(file* f, bool keep);
 // window's surface is gone.
 surface* open_window(int w, int h, bool fullscreen);
 bool is_window(surface* s);
+// The window's title, now and for windows opened later; null: the
+// program's name (on a desktop its file's, in a page the page's).
+void title(const char* t);
 void present(surface* s);                   // shows the window's pixels
 
 // ---- input and the timer ---------------------------------------------------------

@@ -333,6 +333,13 @@ bool is_window(surface* s) { return sdl(s) == SDL_GetVideoSurface(); }
 
 void present(surface* s) { SDL_Flip(sdl(s)); }
 
+// SDL keeps the caption for windows opened later; the program's name is its
+// file's, without the folder, as the shell shows it.
+void title(const char* t) {
+    const char* name = t ? t : program_invocation_short_name;
+    SDL_WM_SetCaption(name, name);
+}
+
 // ---- input and the timer ---------------------------------------------------------
 
 namespace {
@@ -520,9 +527,16 @@ void take_pushed(waiting_events& w) {
 
 SDL_TimerID timer_id = nullptr;
 
+// Which timer may queue ticks, handed to each as its parameter. SDL lets a
+// call of the callback that has begun finish after SDL_RemoveTimer returns;
+// stopping moves this on under the queue's lock, so such a late tick is
+// dropped instead of joining the queue behind what the program did after
+// the stop (written by the reader, the lock held).
+std::uintptr_t timer_generation = 0;
+
 // Runs on SDL's timer thread: it only queues a tick with the time it fired,
 // unless max_waiting_ticks wait already (pushed ticks in SDL's queue count).
-Uint32 timer_event(Uint32 interval, void*) {
+Uint32 timer_event(Uint32 interval, void* generation) {
     SDL_Event pushed[max_waiting_ticks];
     const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
     input tick;
@@ -531,6 +545,7 @@ Uint32 timer_event(Uint32 interval, void*) {
     waiting_events& w = waiting();
     {
         std::lock_guard<std::mutex> hold(w.lock);
+        if (reinterpret_cast<std::uintptr_t>(generation) != timer_generation) return interval;  // stopped
         if (ticks_waiting(w) + std::max(in_sdl, 0) >= max_waiting_ticks) return interval;
         keep(w, tick);
     }
@@ -706,10 +721,17 @@ bool poll(input& in) {
 
 int now() { return static_cast<int>(SDL_GetTicks()); }
 
-void timer_start(int ms) { timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr); }
+void timer_start(int ms) {
+    timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, reinterpret_cast<void*>(timer_generation));
+}
 
 void timer_stop() {
     if (!timer_id) return;
+    {
+        waiting_events& w = waiting();
+        std::lock_guard<std::mutex> hold(w.lock);
+        ++timer_generation;
+    }
     SDL_RemoveTimer(timer_id);
     timer_id = nullptr;
 }

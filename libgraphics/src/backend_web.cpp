@@ -29,6 +29,7 @@ EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
 EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
+EM_JS(void, skorn_web_title, (const char* t), { skornWeb.title(t ? UTF8ToString(t) : null); });
 EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
 EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
 EM_JS(int, skorn_web_waiting, (int discard), {
@@ -174,6 +175,8 @@ surface* open_window(int w, int h, bool) {
 }
 
 bool is_window(surface* s) { return s && s == window; }
+
+void title(const char* t) { skorn_web_title(t); }
 
 // The page shows the picture at its next frame. A program that draws without
 // ever waiting still gives the page a turn once a frame, so that it paints

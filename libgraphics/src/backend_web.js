@@ -150,8 +150,16 @@ var skornWeb = (function () {
       this.listeners.push([target, type, fn, options]);
     },
 
+    // The page's title is the window's: the program's name (the page's, as
+    // the build named it: Module.skornName) until the program sets one.
+    title: function (t) {
+      document.title = t === null ? this.name : t;
+    },
+
     start: function (module, longQueue, mostWaiting) {
       var self = this;
+      this.name = module.skornName || document.title;
+      this.title(null);
       this.longQueue = longQueue;
       this.mostWaiting = mostWaiting;
       this.canvas = module.canvas || document.getElementById('canvas');

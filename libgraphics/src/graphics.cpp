@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <new>
 
 #include "backend.hpp"
@@ -14,6 +15,7 @@
 #include "font.hpp"
 #include "keytbl.hpp"
 #include "pixels.hpp"
+#include "shapes.hpp"
 
 namespace skorn {
 
@@ -289,8 +291,67 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
 }
 
 // ---------------------------------------------------------------------------
+// Shapes (their pixel rules are in shapes.hpp) and reading a pixel
+// ---------------------------------------------------------------------------
+
+namespace {
+shapes::target target_of(const detail::surface_ref& s, int colour) {
+    return {s.first, s.stride, s.w, s.h, static_cast<std::uint32_t>(colour)};
+}
+}  // namespace
+
+// A canvas without pixels has size 0 x 0: every shape finds no row in view.
+void canvas::draw_circle(int r) { shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, false); }
+void canvas::draw_filled_circle(int r) { shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, true); }
+void canvas::draw_ellipse(int rx, int ry) { shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, false); }
+void canvas::draw_filled_ellipse(int rx, int ry) {
+    shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, true);
+}
+
+void canvas::draw_triangle(int x1, int y1, int x2, int y2) {
+    const shapes::target t = target_of(*buf, draw_clr);
+    if (t.w == 0) return;
+    const long long ax = pt_x + static_cast<long long>(x1), ay = pt_y + static_cast<long long>(y1);
+    const long long bx = pt_x + static_cast<long long>(x2), by = pt_y + static_cast<long long>(y2);
+    shapes::line(t, pt_x, pt_y, x1, y1);
+    shapes::line(t, ax, ay, bx - ax, by - ay);
+    shapes::line(t, bx, by, pt_x - bx, pt_y - by);
+}
+
+void canvas::draw_filled_triangle(int x1, int y1, int x2, int y2) {
+    shapes::fill_triangle(target_of(*buf, draw_clr), {pt_x, pt_y},
+                          {pt_x + static_cast<long long>(x1), pt_y + static_cast<long long>(y1)},
+                          {pt_x + static_cast<long long>(x2), pt_y + static_cast<long long>(y2)});
+}
+
+// One unsigned compare a side, as for the pen; a surface whose lock SDL
+// refused has no pixels to read.
+int canvas::pixel(int x, int y) const {
+    const detail::surface_ref& s = *buf;
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.w) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(s.h) || !has_pixels(s))
+        return -1;
+    return static_cast<int>(s.first[y * s.stride + x] & 0x00FFFFFFu);
+}
+
+// ---------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------
+
+// Numbers as std::cout writes them by default: integers in full, floating
+// point with six significant digits (%g), as libstdc++ itself formats them.
+string detail::number_text(long long n) { return std::to_string(n); }
+string detail::number_text(unsigned long long n) { return std::to_string(n); }
+string detail::number_text(double n) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%g", n);
+    return out;
+}
+string detail::number_text(long double n) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%Lg", n);
+    return out;
+}
 
 namespace {
 
@@ -380,15 +441,80 @@ bool library_running() {
     return library_stage == stage::running;
 }
 
+// The window as shown. At zoom 1 the window's own pixels are the screen's
+// canvas, with no copy between them; at k > 1 the canvas is memory of the
+// library's own, program-sized, and refresh scales it into the window. A
+// constant, so that it is set before any global object of a program is built.
+struct window_state {
+    int zoom = 1;                        // asked for; every open applies it
+    int shown_zoom = 1;                  // of the open window
+    backend::surface* shown = nullptr;   // the window's own pixels, at k > 1
+    bool fullscreen = false;             // of the open window
+};
+window_state win;
+
+// The window's title as the program set it; until then the program's name.
+// Never freed, so that a global's destructor may still set it.
+std::string* title_text = nullptr;
+
+void show_title() {
+    if (library_stage == stage::running) backend::title(title_text ? title_text->c_str() : nullptr);
+}
+
 // The window's pixels go away when it is reopened or closed; every canvas
 // that still holds them (the screen, copies of it) finds nothing to draw on.
 void window_gone() {
+    win.shown = nullptr;
+    win.shown_zoom = 1;
     if (!window_pixels) return;
     detail::surface_ref& r = *window_pixels;
     let_go(r);
+    if (r.owned && r.native) backend::release(r.native);
     r.native = nullptr;
+    r.owned = false;
     r.w = r.h = 0;
     window_pixels = nullptr;
+}
+
+// A surface's pixels, open for as long as this lives.
+class open_pixels {
+public:
+    explicit open_pixels(backend::surface* s) : s_(s) { ok = s && backend::pixels(s, first, stride, locked_); }
+    ~open_pixels() {
+        if (locked_) backend::unlock(s_);
+    }
+    open_pixels(const open_pixels&) = delete;
+    open_pixels& operator=(const open_pixels&) = delete;
+
+    bool ok = false;
+    std::uint32_t* first = nullptr;
+    std::ptrdiff_t stride = 0;
+
+private:
+    backend::surface* s_;
+    bool locked_ = false;
+};
+
+// A window SDL opened as asked: 32-bit words, of that size.
+bool window_as_asked(backend::surface* s, long long w, long long h) {
+    int sw = 0, sh = 0;
+    return s && backend::shape(s, sw, sh) && sw == w && sh == h;
+}
+
+// Scales the picture into the zoomed window, every pixel a k x k block.
+void fill_zoomed_window() {
+    const detail::surface_ref& r = *window_pixels;
+    open_pixels to(win.shown);
+    if (to.ok && has_pixels(r)) pixels::scale(r.first, r.stride, r.w, r.h, win.shown_zoom, to.first, to.stride);
+}
+
+// Where the pointer is in the program's own pixels: a zoomed window's
+// position divided by its zoom, kept inside the picture.
+void to_own_pixels(int& x, int& y) {
+    const int k = win.shown_zoom;
+    if (k == 1 || !window_pixels || window_pixels->w == 0) return;
+    x = std::clamp(x / k, 0, window_pixels->w - 1);
+    y = std::clamp(y / k, 0, window_pixels->h - 1);
 }
 
 }  // namespace
@@ -410,15 +536,102 @@ groutput& groutput::instance() { return gout; }
 bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     window_gone();
     attach(nullptr, false);
-    if (!size_fits(width, height) || !library_running()) return false;
-    attach(backend::open_window(static_cast<int>(width), static_cast<int>(height), fullscreen), false);
+    const long long k = win.zoom, w = width, h = height;
+    if (!size_fits(w, h) || !size_fits(w * k, h * k) || !library_running()) return false;
+    backend::surface* shown = backend::open_window(static_cast<int>(w * k), static_cast<int>(h * k), fullscreen);
+    if (k == 1)
+        attach(shown, false);
+    else if (window_as_asked(shown, w * k, h * k))
+        attach(backend::create(static_cast<int>(w), static_cast<int>(h)), true);
     if (!buf->native) return false;
     window_pixels = buf;
+    win.shown_zoom = static_cast<int>(k);
+    win.shown = k == 1 ? nullptr : shown;
+    win.fullscreen = fullscreen;
+    show_title();
     // A window opens black, whatever its memory last held (SDL 1.2 over SDL 2
     // hands out a new size's pixels uncleared).
     const detail::surface_ref& s = *buf;
     pixels::fill(s.first, s.stride, s.w, s.h, 0);
+    if (win.shown) fill_zoomed_window();
     return true;
+}
+
+void groutput::title(const string& t) {
+    try {
+        if (!title_text) title_text = new string;
+        *title_text = t;
+    } catch (...) {  // out of memory: the title stays as it was
+        return;
+    }
+    show_title();
+}
+
+// With the window open, it is opened again at the new size with the same
+// picture: the picture first moves to memory of the library's own (at zoom 1
+// it is the window's, which reopening frees), in the record every copy of
+// the screen shares, so pens and copies carry on. Should SDL refuse the new
+// size, the old one is asked for again.
+bool groutput::zoom(int k) {
+    if (k < 1) return false;
+    if (!window_pixels) {
+        if (!size_fits(k, k)) return false;
+        win.zoom = k;
+        return true;
+    }
+    detail::surface_ref& r = *window_pixels;
+    const long long w = r.w, h = r.h;
+    if (!size_fits(w * k, h * k)) return false;
+    if (k == win.shown_zoom) {
+        win.zoom = k;
+        return true;
+    }
+    if (!win.shown) {
+        backend::surface* mem = backend::create(r.w, r.h);
+        if (!mem) return false;
+        {
+            open_pixels to(mem);
+            if (!to.ok || !has_pixels(r)) {
+                backend::release(mem);
+                return false;
+            }
+            pixels::copy(r.first, r.stride, to.first, to.stride, r.w, r.h, false);
+        }
+        let_go(r);
+        r.native = mem;
+        r.owned = true;
+        hold(r);
+    }
+    const int was = win.shown_zoom;
+    int now = k;
+    backend::surface* shown = backend::open_window(static_cast<int>(w * k), static_cast<int>(h * k), win.fullscreen);
+    if (!window_as_asked(shown, w * k, h * k)) {
+        now = was;
+        shown = backend::open_window(static_cast<int>(w * was), static_cast<int>(h * was), win.fullscreen);
+        if (!window_as_asked(shown, w * was, h * was)) {
+            window_gone();
+            return false;
+        }
+    }
+    if (now == 1) {
+        {
+            open_pixels to(shown);
+            if (to.ok && has_pixels(r)) pixels::copy(r.first, r.stride, to.first, to.stride, r.w, r.h, false);
+        }
+        let_go(r);
+        backend::release(r.native);
+        r.native = shown;
+        r.owned = false;
+        hold(r);
+        win.shown = nullptr;
+    } else {
+        win.shown = shown;
+    }
+    win.shown_zoom = now;
+    win.zoom = now;
+    show_title();
+    refresh();
+    return now == k;
 }
 
 bool groutput::do_open(unsigned width, unsigned height) { return open(width, height, false); }
@@ -432,6 +645,11 @@ void groutput::do_assign(const canvas& c) {
 }
 
 void groutput::refresh() {
+    if (win.shown && buf == window_pixels) {
+        fill_zoomed_window();
+        backend::present(win.shown);
+        return;
+    }
     if (!buf->native || !backend::is_window(buf->native)) return;
     unlocked u(*buf);
     backend::present(buf->native);
@@ -555,7 +773,7 @@ namespace {
 // Fills ev from one raw event; true when it is one the library reports.
 // An unreported key leaves its writes in ev, as it always has; the close
 // leaves ev all zero and sets `quit`.
-bool report(const backend::input& in, event& ev, bool& quit) {
+bool report(backend::input in, event& ev, bool& quit) {
     static const event nullev{};
     switch (in.kind) {
         case backend::input::key: {
@@ -565,11 +783,13 @@ bool report(const backend::input& in, event& ev, bool& quit) {
             return code != 0;
         }
         case backend::input::motion:
+            to_own_pixels(in.x, in.y);
             ev.type = ev_mouse;
             ev.pos_x = in.x;
             ev.pos_y = in.y;
             return true;
         case backend::input::mouse_button:
+            to_own_pixels(in.x, in.y);
             ev.type = ev_mouse;
             ev.button = in.pressed ? in.button : -in.button;
             ev.pos_x = in.x;
@@ -642,14 +862,27 @@ bool grinput::mouse_held(int button) {
     return (held_now().buttons.load(std::memory_order_relaxed) >> button) & 1u;
 }
 
-int grinput::mouse_x() const {
+namespace {
+// The pointer as last seen, in the program's own pixels (a zoomed window's
+// are bigger): the same answer its events give.
+void pointer(int& x, int& y) {
     backend::look();
-    return held_now().x.load(std::memory_order_relaxed);
+    x = held_now().x.load(std::memory_order_relaxed);
+    y = held_now().y.load(std::memory_order_relaxed);
+    to_own_pixels(x, y);
+}
+}  // namespace
+
+int grinput::mouse_x() const {
+    int x, y;
+    pointer(x, y);
+    return x;
 }
 
 int grinput::mouse_y() const {
-    backend::look();
-    return held_now().y.load(std::memory_order_relaxed);
+    int x, y;
+    pointer(x, y);
+    return y;
 }
 
 int grinput::time() const { return backend::now(); }

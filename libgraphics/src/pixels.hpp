@@ -1,7 +1,8 @@
 // pixels.hpp - the library's pixel rules for blocks, written once over a
 // picture's first pixel and stride for every platform: a box is a filled
-// block, a stamp a copied one, opaque or with black left out. Internal: only
-// graphics.cpp includes it, with every block already clipped to its pictures.
+// block, a stamp a copied one, opaque or with black left out, and a zoomed
+// window's picture a scaled one. Internal: only graphics.cpp includes it,
+// with every block already clipped to its pictures.
 //
 // The rules are SDL 1.2's for its 32-bit surfaces, which both of its
 // implementations share: a fill stores the colour word; an opaque copy moves
@@ -98,6 +99,23 @@ inline void copy(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uin
             key_row_backwards(from, to, w);
         else
             key_row(from, to, w);
+    }
+}
+
+// A zoomed window: each of the w x h pixels (w, h > 0) of `from` becomes a
+// k x k block (k >= 1) of `to`, which holds w * k x h * k pixels. Each
+// picture row is widened once and its copies are whole-row copies.
+inline void scale(const std::uint32_t* from, std::ptrdiff_t from_stride, int w, int h, int k, std::uint32_t* to,
+                  std::ptrdiff_t to_stride) {
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(k) * 4;
+    for (; h > 0; --h, from += from_stride) {
+        std::uint32_t* d = to;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t v = from[x];
+            for (int i = 0; i < k; ++i) *d++ = v;
+        }
+        for (int r = 1; r < k; ++r) std::memcpy(to + r * to_stride, to, bytes);
+        to += k * to_stride;
     }
 }
 

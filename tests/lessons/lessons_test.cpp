@@ -147,6 +147,83 @@ TEST(Examples, AnimationPausesOnSpaceAndGoesOnFromWhereItStood) {
 }
 
 // ---------------------------------------------------------------------------
+// zoom: a 130 x 100 picture shown 4 times as big. The script's positions are
+// the window's (520 x 400); the lesson gets them in its own pixels, and its
+// saved picture is its own size. Replay's frames are the window as shown.
+
+picture zoomed(const picture& p, int k) {
+    picture s(p.w * k, p.h * k);
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) s.at(x, y) = p.at(x / k, y / k);
+    return s;
+}
+
+TEST(Examples, ZoomPaintsInItsOwnPixelsShownAsBlocksAndSavesItsOwnSize) {
+    const run_result r = replay(LESSON_ZOOM,
+                                "down left 40 40; move 83 42; up left; click right; "
+                                "down left 40 80; move 43 83; up left; key s; key escape");
+    ASSERT_EQ(r.status, 0);
+
+    using namespace skorn;
+    canvas want(130, 100);
+    want << color(30, 30, 40) << move_to(0, 0) << box(129, 99) << color(120, 120, 140) << move_to(4, 16)
+         << text("paint me");
+    std::vector<picture> frames = {drawn(want, r.dir + "/expected-1.bmp")};
+    // The press paints its pixel, each motion a line on from there.
+    want << color(230, 40, 40) << move_to(10, 10) << dot;  // (40, 40) in the window
+    frames.push_back(drawn(want, r.dir + "/expected-2.bmp"));
+    want << line_to(20, 10);                                // to (83, 42)
+    frames.push_back(drawn(want, r.dir + "/expected-3.bmp"));
+    want << color(250, 210, 40) << move_to(10, 20) << dot;  // (40, 80), then (43, 83): the same pixel
+    frames.push_back(drawn(want, r.dir + "/expected-4.bmp"));
+    frames.push_back(frames.back());
+
+    const picture saved = load_bmp(r.dir + "/painting.bmp");
+    EXPECT_EQ(saved.w, 130);
+    EXPECT_TRUE(saved == frames.back()) << difference(frames.back(), saved);
+    for (picture& f : frames) f = zoomed(f, 4);
+    EXPECT_TRUE(frames_match(r, frames));
+}
+
+// ---------------------------------------------------------------------------
+// shapes: a click reads the colour under the pointer and shows it, with its
+// numbers and the count of clicks.
+
+TEST(Examples, ShapesShowsTheColourClickedOnAndItsNumbers) {
+    const run_result r = replay(LESSON_SHAPES, "click left 340 50; click left 90 172; click left 5 5; key escape");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.frames(), 4) << "the landscape, then a frame a click";
+    const picture landscape = r.frame(1);
+    ASSERT_EQ(landscape.w, 400);
+    EXPECT_EQ(landscape.at(340, 50), rgb(250, 200, 40)) << "the sun";
+    EXPECT_EQ(landscape.at(90, 157), rgb(40, 40, 40)) << "the round window's rim";
+    EXPECT_EQ(landscape.at(90, 163), rgb(120, 70, 30)) << "inside it, the roof";
+
+    struct pick {
+        int frame;
+        std::uint32_t colour;
+        const char* first, *second;
+    };
+    const pick picks[] = {{2, rgb(250, 200, 40), "red 250 green 200", "blue 40 clicks 1"},
+                          {3, rgb(120, 70, 30), "red 120 green 70", "blue 30 clicks 2"},
+                          {4, rgb(90, 160, 230), "red 90 green 160", "blue 230 clicks 3"}};
+    using namespace skorn;
+    for (const pick& p : picks) {
+        const picture got = r.frame(p.frame);
+        EXPECT_EQ(got.at(220, 270), p.colour) << "the sample's middle, frame " << p.frame;
+        EXPECT_EQ(got.at(240, 270), rgb(255, 255, 255)) << "its rim";
+        canvas want(400, 300);
+        want << color(30, 30, 30) << move_to(190, 240) << box(209, 59) << color(255, 255, 255);
+        want << move_to(250, 264) << text(p.first) << move_to(250, 284) << text(p.second);
+        const picture expected = drawn(want, r.dir + "/expected.bmp");
+        int differ = 0;
+        for (int y = 250; y < 300; ++y)
+            for (int x = 250; x < 400; ++x) differ += got.at(x, y) != expected.at(x, y);
+        EXPECT_EQ(differ, 0) << p.first << " / " << p.second;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // gameloop: each round waits for an event (the 20 ms timer, most often),
 // takes the others waiting with poll, and moves the dot by the time passed
 // while a key is held (a letter too, whose release the events do not

@@ -31,8 +31,8 @@ while IFS='|' read -r code says; do
 done <<'CASES'
 gout << "hello";|only manipulators go after << on a canvas: write words with text(
 gout << std::string("hello");|only manipulators go after << on a canvas: write words with text(
-gout << 42;|a number with text(std::to_string(n))
-gout << 1.5 << refresh;|a number with text(std::to_string(n))
+gout << 42;|a number with text(n)
+gout << 1.5 << refresh;|a number with text(n)
 canvas c(8, 8); c << 'x';|only manipulators go after << on a canvas: write words with text(
 gout << move_to(1, 1) << "hello" << refresh;|only manipulators go after << on a canvas: write words with text(
 gout << std::endl;|show what is drawn with refresh (gout << refresh)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "pixels.hpp"
+#include "shape_rules.hpp"
 #include "support.hpp"
 
 using namespace skorn;
@@ -173,6 +175,76 @@ TEST_P(Sweep, Box) {
                     if (!pen_at(f, in ? px + dx : px, in ? py + dy : py, call)) return;
                 }
     });
+}
+
+// Shapes of every kind, with sizes small, negative and as large as an int
+// goes, change exactly the pixels of their rules that are inside, from every
+// pen, and never move the pen.
+TEST_P(Sweep, Shapes) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    const int sizes[] = {INT_MIN, -10, -3, -1, 0, 1, 2, 3, 5, 10, INT_MAX};
+    const int corners[] = {INT_MIN, -5, -1, 0, 1, 3, INT_MAX};
+    from_every_pen(f, [&](int px, int py) {
+        // Draws with `draw` and compares the whole buffer with `rule` inside.
+        const auto one = [&](const std::string& call, auto draw, auto rule) {
+            f.restore();
+            f.c << move_to(px, py);
+            draw();
+            auto want = f.before();
+            for (int y = 0; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x)
+                    if (rule(x, y)) want[f.index(x, y)] = ink;
+            return check(f.matches(want, call)) && pen_at(f, px, py, call);
+        };
+        using skorn_test::in_ellipse;
+        for (int rx : sizes)
+            for (int ry : sizes) {
+                const auto in = [&](long long x, long long y) { return in_ellipse(x - px, y - py, rx, ry); };
+                const auto rim = [&](long long x, long long y) { return skorn_test::on_rim(in, x, y); };
+                if (!one(at_pen("fill_ellipse", px, py, rx, ry), [&] { f.c << fill_ellipse(rx, ry); }, in) ||
+                    !one(at_pen("ellipse", px, py, rx, ry), [&] { f.c << ellipse(rx, ry); }, rim))
+                    return;
+                if (rx == ry && (!one(at_pen("fill_circle", px, py, rx, rx), [&] { f.c << fill_circle(rx); }, in) ||
+                                 !one(at_pen("circle", px, py, rx, rx), [&] { f.c << circle(rx); }, rim)))
+                    return;
+            }
+        for (int x1 : corners)
+            for (int y1 : corners)
+                for (int x2 : corners)
+                    for (int y2 : corners) {
+                        const long long ax = px, ay = py, bx = ax + x1, by = ay + y1, cx = ax + x2, cy = ay + y2;
+                        const std::string args = at_pen("", px, py, x1, y1) + " to " + std::to_string(x2) + ", " +
+                                                 std::to_string(y2);
+                        if (!one("fill_triangle" + args, [&] { f.c << fill_triangle(x1, y1, x2, y2); },
+                                 [&](long long x, long long y) {
+                                     return skorn_test::in_triangle(ax, ay, bx, by, cx, cy, x, y);
+                                 }) ||
+                            !one("triangle" + args, [&] { f.c << triangle(x1, y1, x2, y2); },
+                                 [&](long long x, long long y) {
+                                     return skorn_test::on_line(ax, ay, bx - ax, by - ay, x, y) ||
+                                            skorn_test::on_line(bx, by, cx - bx, cy - by, x, y) ||
+                                            skorn_test::on_line(cx, cy, ax - cx, ay - cy, x, y);
+                                 }))
+                            return;
+                    }
+    });
+}
+
+// Reading a pixel reads what is there inside, -1 anywhere else, and changes
+// nothing.
+TEST_P(Sweep, Pixel) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    const auto want = f.before();
+    for (int x = lo; x <= hi; ++x)
+        for (int y = lo; y <= hi; ++y)
+            for (auto [px, py] : {std::pair<int, int>{x, y}, {x, y < 0 ? INT_MIN : INT_MAX}, {x < 0 ? INT_MIN : INT_MAX, y}}) {
+                const int got = f.c.pixel(px, py);
+                const int expected = f.inside(px, py) ? static_cast<int>(want[f.index(px, py)] & 0xFFFFFF) : -1;
+                if (!check(::testing::AssertionResult(got == expected)
+                           << "pixel(" << px << ", " << py << ") is " << got << ", expected " << expected))
+                    return;
+            }
+    check(f.matches(want, "pixel"));
 }
 
 // Rows are filled in pieces that depend on the box's width (straight stores
@@ -421,5 +493,61 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BlitSweep, ::testing::ValuesIn(blit_cases()), []
     return std::to_string(b.src) + "x" + std::to_string(b.src) + "_to_" + std::to_string(b.dst) + "x" +
            std::to_string(b.dst) + kind;
 });
+
+// The zoomed window's scaling, into a buffer with guards all round: every
+// pixel of every k x k block is its source pixel, and nothing outside the
+// w * k x h * k block is touched, for every small size and zoom.
+TEST(SweepZoom, ScalingFillsExactlyItsBlocks) {
+    for (int w = 1; w <= 5; ++w)
+        for (int h = 1; h <= 4; ++h)
+            for (int k = 1; k <= 5; ++k) {
+                std::vector<std::uint32_t> from(static_cast<std::size_t>(w * h));
+                for (std::size_t i = 0; i < from.size(); ++i) from[i] = 0x10000u + static_cast<std::uint32_t>(i);
+                const int stride = w * k + 2 * G, rows = h * k + 2 * G;
+                std::vector<std::uint32_t> mem(static_cast<std::size_t>(stride * rows), guard), want = mem;
+                for (int y = 0; y < h * k; ++y)
+                    for (int x = 0; x < w * k; ++x)
+                        want[static_cast<std::size_t>((y + G) * stride + x + G)] = from[static_cast<std::size_t>(y / k * w + x / k)];
+                pixels::scale(from.data(), w, w, h, k, &mem[static_cast<std::size_t>(G * stride + G)], stride);
+                ASSERT_EQ(mem, want) << w << "x" << h << " zoom " << k;
+            }
+}
+
+// Any zoom for windows at the edges of what may be opened: refused exactly
+// when the zoomed window would be refused, the picture kept either way.
+// (Zooms that fit but would take more memory than a test should are only
+// asked of the smallest windows.)
+TEST(SweepZoom, AnyIntIsAZoomOrRefused) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {16383, 1}, {1, 32767}};
+    const int zooms[] = {INT_MIN, -16384, -1, 0, 1, 2, 3, 64, 16383, 16384, 32767, 32768, INT_MAX};
+    for (const auto& size : sizes)
+        for (int k : zooms) {
+            const long long zw = 1LL * size.first * k, zh = 1LL * size.second * k;
+            const bool fits = k >= 1 && zw <= 16383 && zh <= 32767;
+            if (fits && zw * zh > (1 << 22)) continue;
+            ASSERT_TRUE(gout.open(static_cast<unsigned>(size.first), static_cast<unsigned>(size.second)));
+            gout << color(1, 2, 3) << move_to(0, 0) << dot;
+            EXPECT_EQ(gout.zoom(k), fits) << size.first << "x" << size.second << " zoom " << k;
+            EXPECT_EQ(std::make_pair(gout.width(), gout.height()), size);
+            EXPECT_EQ(skorn_test::read(gout).at(0, 0), 0x010203u);
+            EXPECT_EQ(SDL_GetVideoSurface()->w, fits ? zw : size.first);
+            gout << refresh;
+            EXPECT_TRUE(gout.zoom(1));
+        }
+}
+
+// Any title is harmless: empty, long, with a NUL, bytes that are no UTF-8.
+TEST(SweepTitle, AnyStringIsATitle) {
+    ASSERT_TRUE(gout.open(4, 4));
+    for (const std::string& t : {std::string(), std::string(100000, 'x'), std::string("a\0b", 3),
+                                 std::string("\xff\xfe\xc3", 3), std::string("line\nbreak")}) {
+        gout.title(t);
+        char* title = nullptr;
+        char* icon = nullptr;
+        SDL_WM_GetCaption(&title, &icon);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::string(title), t.substr(0, t.find('\0')));
+    }
+}
 
 }  // namespace

@@ -220,6 +220,23 @@ TEST_F(GameInput, ThePointerIsWhereItWasLastSeen) {
     EXPECT_EQ(gin.mouse_y(), 5);
 }
 
+// In a zoomed window the pointer is in the program's own pixels, as its
+// events give it.
+TEST_F(GameInput, ThePointerOfAZoomedWindowIsInTheProgramsPixels) {
+    ASSERT_TRUE(gout.zoom(3));
+    skorn_test::open_window(40, 30);
+    push(motion_event(3 * 10 + 2, 3 * 20 + 1));
+    let_in();
+    EXPECT_EQ(gin.mouse_x(), 10);
+    EXPECT_EQ(gin.mouse_y(), 20);
+    event ev;
+    ASSERT_TRUE(gin.poll(ev));
+    EXPECT_EQ(ev, (event{0, 10, 20, 0, 0, ev_mouse}));
+    EXPECT_TRUE(gout.zoom(1));
+    skorn_test::open_window(40, 30);
+    EXPECT_EQ(gin.mouse_x(), 32);
+}
+
 struct button_case {
     const char* name;
     std::vector<SDL_Event> pushed;

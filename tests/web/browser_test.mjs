@@ -442,6 +442,7 @@ describe('the gameloop lesson', () => {
 describe("a learner's one-file program", () => {
   test('its page draws, takes clicks and keys, and ends with its own status when the page goes', async () => {
     const p = await Program.open('own/learner.first-try', [200, 150]);
+    assert.equal(await p.page.title(), 'learner.first-try', "the page's title is the program's name");
     await p.drawn((pic) => {
       const bg = pic.pixel(5, 5).join(), text = pic.lit(0, 17, 35).filter(([x, y]) => pic.pixel(x, y).join() === '255,255,0');
       return (bg === '0,0,80' && text.length >= 40) || `background ${bg}, ${text.length} yellow pixels`;
@@ -486,6 +487,50 @@ describe("a learner's one-file program", () => {
       // The program then reads them all: the click is painted, Space counted.
       await p.untilPicture((pic) => pic.pixel(20, 30).join(), (v) => v === '255,0,0', 'a red square at the click');
       await p.endsWith(1);
+      await p.close();
+    });
+});
+
+// ---- the zoom lesson: a title, and a 130 x 100 picture zoomed 4 times -------------------
+
+describe('the zoom lesson', () => {
+  test("its page shows each pixel as a 4 x 4 block, takes the pointer in the picture's pixels and names its paint in the title",
+    async () => {
+      const p = await Program.open('zoom', [520, 400]);
+      assert.equal(await p.page.title(), 'Pixel painter: red');
+      // Every 4 x 4 block of the canvas is one colour.
+      const blocks = (pic) => {
+        for (let y = 0; y < pic.h; y += 4)
+          for (let x = 0; x < pic.w; x += 4) {
+            const c = pic.pixel(x, y).join();
+            for (let j = 0; j < 4; ++j)
+              for (let i = 0; i < 4; ++i) if (pic.pixel(x + i, y + j).join() !== c) return `the block at (${x}, ${y})`;
+          }
+        return true;
+      };
+      await p.drawn((pic) => {
+        const text = pic.lit(40, 0, 100).length;
+        return text > 100 ? blocks(pic) : `${text} lit pixels of the text`;
+      });
+      await p.point(200, 200);
+      await p.page.mouse.down({ button: 'right' });
+      await p.page.mouse.up({ button: 'right' });
+      await p.until(() => p.page.title(), (t) => t === 'Pixel painter: yellow', 'the next paint in the title');
+      // A stroke from the window's (41, 42) to (85, 42): the picture's (10, 10)
+      // to (21, 10), shown in columns 40..87 of rows 40..43.
+      await p.point(41, 42);
+      await p.page.mouse.down();
+      await p.point(85, 42);
+      await p.page.mouse.up();
+      const [pic] = await p.untilPicture((q) => {
+        const lit = [];
+        for (let y = 30; y < 54; ++y)
+          for (let x = 30; x < 100; ++x) if (q.pixel(x, y).join() === '250,210,40') lit.push([x, y]);
+        return lit.length === 48 * 4 && lit.every(([x, y]) => x >= 40 && x < 88 && y >= 40 && y < 44) ? true : lit.length;
+      }, (v) => v === true, 'the stroke in 4 x 4 blocks');
+      assert.equal(blocks(pic), true);
+      await p.page.keyboard.press('Escape');
+      await p.endsWith(0);
       await p.close();
     });
 });

@@ -19,6 +19,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <SDL.h>
 #endif
 
 #include "../common/picture.hpp"
@@ -263,16 +265,190 @@ void stamps() {
     }
 }
 
+// ---- shapes, numbers as text, reading a pixel -------------------------------------------
+
+// A picture from rows of '#' (white) and '.' (black).
+picture art(const std::vector<const char*>& rows) {
+    const int w = static_cast<int>(std::string(rows[0]).size()), h = static_cast<int>(rows.size());
+    picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[y][x] == '#') p.at(x, y) = white;
+    return p;
+}
+
+void shapes() {
+    struct shape_case {
+        const char* name;
+        int pen_x, pen_y;
+        std::function<void(canvas&)> draw;
+        std::vector<const char*> rows;
+    };
+    const shape_case cases[] = {
+        {"fill_circle_2", 3, 3, [](canvas& c) { c << fill_circle(2); },
+         {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}},
+        {"circle_3_cut_at_the_corner", 0, 0, [](canvas& c) { c << circle(3); },
+         {"...#..", "...#..", "..#...", "##....", "......"}},
+        {"ellipse_4_2", 4, 2, [](canvas& c) { c << ellipse(4, 2); },
+         {"..#####..", "##.....##", "#.......#", "##.....##", "..#####.."}},
+        {"fill_ellipse_4_1", 4, 1, [](canvas& c) { c << fill_ellipse(4, 1); }, {".#######.", "#########", ".#######."}},
+        {"fill_triangle_leaves_the_right_and_bottom_edges", 0, 0, [](canvas& c) { c << fill_triangle(4, 0, 0, 4); },
+         {"####..", "###...", "##....", "#.....", "......"}},
+        {"triangles_sharing_an_edge_fill_it_once", 0, 0,
+         [](canvas& c) {
+             c << fill_triangle(4, 0, 4, 4);
+             c << move_to(4, 4) << fill_triangle(-4, 0, -4, -4);
+         },
+         {"####..", "####..", "####..", "####..", "......"}},
+        {"triangle_is_three_lines", 0, 0, [](canvas& c) { c << triangle(4, 0, 0, 4); },
+         {"#####.", "#..#..", "#.#...", "##....", "#.....", "......"}},
+        {"huge_shapes_cut_to_the_canvas", 1, 1,
+         [](canvas& c) {
+             c << fill_circle(INT_MAX) << fill_triangle(INT_MIN, INT_MAX, INT_MAX, INT_MAX);
+             c.set_color(0, 0, 0);
+             c << circle(INT_MAX) << ellipse(INT_MAX, INT_MAX) << fill_circle(INT_MIN);
+         },
+         {"####", "####", "####"}},
+    };
+    for (const shape_case& k : cases) {
+        const picture want = art(k.rows);
+        canvas c(want.w, want.h);
+        c << move_to(k.pen_x, k.pen_y);
+        k.draw(c);
+        same(k.name, c, want);
+    }
+    {
+        canvas a(120, 20), b(120, 20);
+        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3);
+        b << move_to(0, 14) << text("42-72.51e+06A0.333333");
+        same("numbers_as_text", a, probe::read(b));
+    }
+    {
+        canvas c(4, 3);
+        c << move_to(2, 1) << color(0x12, 0x34, 0x56) << dot;
+        check("pixel_reads_the_colour", c.pixel(2, 1) == 0x123456 && c.pixel(0, 0) == 0,
+              std::to_string(c.pixel(2, 1)));
+        check("pixel_outside_is_minus_one",
+              c.pixel(4, 0) == -1 && c.pixel(-1, 0) == -1 && c.pixel(0, INT_MAX) == -1 && canvas().pixel(0, 0) == -1);
+    }
+}
+
 // ---- the window, shown and saved ------------------------------------------------------
 
 // The picture the browser tests compare, as drawn on the window.
+// ---- the window's title and zoom -------------------------------------------------
+
+// What the window shows: on the desktop SDL's window surface, in the page
+// the picture the page's <canvas> is given.
+picture window_shown() {
+#ifdef __EMSCRIPTEN__
+    const int w = EM_ASM_INT({ return skornWeb.image ? skornWeb.image.width : 0; });
+    const int h = EM_ASM_INT({ return skornWeb.image ? skornWeb.image.height : 0; });
+    picture p(w, h);
+    EM_ASM(
+        {
+            var d = skornWeb.image.data;
+            for (var i = 0; i < $1; ++i) HEAPU32[($0 >> 2) + i] = (d[4 * i] << 16) | (d[4 * i + 1] << 8) | d[4 * i + 2];
+        },
+        p.px.data(), w * h);
+    return p;
+#else
+    SDL_Surface* s = SDL_GetVideoSurface();
+    picture p(s->w, s->h);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            p.at(x, y) = static_cast<const std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xFFFFFF;
+    SDL_UnlockSurface(s);
+    return p;
+#endif
+}
+
+std::string window_title() {
+#ifdef __EMSCRIPTEN__
+    return emscripten_run_script_string("document.title");
+#else
+    char *title = nullptr, *icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    return title ? title : "";
+#endif
+}
+
+picture scaled(const picture& p, int k) {
+    picture s(p.w * k, p.h * k);
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) s.at(x, y) = p.at(x / k, y / k);
+    return s;
+}
+
+void same_shown(const std::string& name, const picture& want) {
+    const picture got = window_shown();
+    check(name, got == want, got.w == want.w && got.h == want.h ? "other pixels" : "size " + std::to_string(got.w) +
+                                                                                       "x" + std::to_string(got.h));
+}
+
+void window_cases() {
+    gout.title("Cases: a title");
+    check("title_set_before_open_is_the_windows", window_title() == "Cases: a title", window_title());
+    check("zoom_refuses_less_than_1", !gout.zoom(0) && !gout.zoom(-3) && !gout.zoom(INT_MIN));
+    check("zoom_before_open", gout.zoom(3));
+    gout.open(7, 5);
+#ifndef __EMSCRIPTEN__
+    SDL_ShowCursor(SDL_DISABLE);  // the dummy driver paints it into the window
+#endif
+    gout << color(10, 20, 30) << move_to(0, 0) << dot << color(200, 0, 0) << move_to(6, 4) << dot << color(0, 0, 255)
+         << move_to(1, 2) << box(3, 1) << refresh;
+    picture want(7, 5);
+    want.at(0, 0) = 0x0A141E;
+    want.at(6, 4) = 0xC80000;
+    want.fill(1, 2, 4, 3, 0x0000FF);
+    same("zoom_draws_in_the_programs_own_pixels", gout, want);
+    same_shown("zoom_shows_each_pixel_as_a_3x3_block", scaled(want, 3));
+    check("zoom_too_large_is_refused", !gout.zoom(16383 / 7 + 1) && !gout.zoom(INT_MAX));
+    same_shown("zoom_refused_changes_nothing", scaled(want, 3));
+    gout.title("Cases: another");
+    check("title_set_while_open_shows_at_once", window_title() == "Cases: another", window_title());
+    check("zoom_after_open", gout.zoom(2));
+    same_shown("zoom_after_open_shows_the_picture_at_once", scaled(want, 2));
+    same("zoom_after_open_keeps_the_picture", gout, want);
+#ifdef __EMSCRIPTEN__
+    // The pointer at the page's canvas pixel (x, y) of the 14 x 10 window.
+    const auto at = [](const char* type, int x, int y) {
+        char js[512];
+        std::snprintf(js, sizeof js,
+                      "(function(){var c=document.getElementById('canvas'),r=c.getBoundingClientRect();"
+                      "c.dispatchEvent(new MouseEvent('%s',{bubbles:true,cancelable:true,button:0,"
+                      "clientX:r.left+(%d+0.5)*r.width/c.width,clientY:r.top+(%d+0.5)*r.height/c.height}));})()",
+                      type, x, y);
+        emscripten_run_script(js);
+    };
+    event ev;
+    at("mousemove", 13, 9);
+    gin >> ev;
+    check("zoom_mouse_motion_in_the_programs_pixels", ev.type == ev_mouse && ev.pos_x == 6 && ev.pos_y == 4,
+          std::to_string(ev.pos_x) + "," + std::to_string(ev.pos_y));
+    at("mousedown", 3, 2);
+    gin >> ev;
+    check("zoom_mouse_press_in_the_programs_pixels", ev.button == btn_left && ev.pos_x == 1 && ev.pos_y == 1,
+          std::to_string(ev.pos_x) + "," + std::to_string(ev.pos_y));
+    emscripten_run_script("window.dispatchEvent(new MouseEvent('mouseup', {button: 0}));");
+    gin >> ev;
+#endif
+    check("zoom_1_again", gout.zoom(1));
+    same_shown("zoom_1_shows_the_picture_as_it_is", want);
+}
+
 void final_picture(const std::string& file) {
     gout.open(61, 37);
     canvas sprite = patterned(16, 12);
     sprite.transparent(true);
     gout << color(20, 40, 60) << move_to(0, 0) << box(60, 36) << color(255, 128, 1) << move_to(3, 4) << line(50, 9)
          << color(200, 0, 200) << move_to(40, 20) << box(-8, 14) << stamp(sprite, 30, 2) << color(255, 255, 255)
-         << move_to(2, 33) << text("Ag") << refresh;
+         << move_to(2, 33) << text("Ag") << color(0, 200, 120) << move_to(8, 6) << fill_circle(9) << color(250, 250, 0)
+         << circle(5) << move_to(58, 30) << fill_ellipse(12, 5) << color(90, 60, 255) << move_to(20, 36)
+         << fill_triangle(30, -20, 45, 0) << color(255, 255, 255) << triangle(30, -20, 45, 0) << refresh;
+    check("pixel_reads_the_window", gout.pixel(8, 6) == 0x00C878 && gout.pixel(61, 0) == -1,
+          std::to_string(gout.pixel(8, 6)));
     check("window_saves", gout.save(file));
 }
 
@@ -513,6 +689,8 @@ int main(int argc, char** argv) {
     drawing();
     text_cases();
     stamps();
+    window_cases();
+    shapes();
 #ifdef __EMSCRIPTEN__
     keys();
     mouse();

@@ -3,6 +3,7 @@
 // compiled here and the very same code is both run and quoted, so a picture
 // always shows what its example draws with the library as it is.
 // make-reference.sh turns the pictures into PNGs beside docs/reference.md.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +29,7 @@ struct entry {
     std::string code;      // the example, as written below
     std::function<void(canvas&)> draw;
     bool plain = false;    // a heading in words, not a name of the library
+    bool window = false;   // run on the real window; its picture is what the window shows
 };
 
 // An example drawn on a fresh canvas named gout, so it reads as a program
@@ -37,6 +39,10 @@ struct entry {
 // An example that is compiled but not run: the window itself, or events.
 #define NO_PICTURE(name, sentence, ...) \
     entry{"", name, "", sentence, #__VA_ARGS__, [](canvas&) { if (false) { __VA_ARGS__ } }}
+// An example run on the window itself, whose picture is what the window
+// shows (the dummy video driver's window).
+#define WINDOW_PICTURE(name, file, sentence, ...) \
+    entry{"", name, file, sentence, #__VA_ARGS__, [](canvas&) { __VA_ARGS__ }, false, true}
 #define SECTION(title) entry{title, "", "", "", "", nullptr}
 // The same under a heading in words: things to know rather than names.
 #define NOTE_PICTURE(title, file, sentence, ...) \
@@ -68,8 +74,27 @@ const std::vector<entry>& entries() {
                 gout << move_to(10, 10) << box(40, 20) << color(255, 200, 0) << box(30, 30);),
         PICTURE("box_to(x, y)", "box_to", "A filled box from the pen to the point (x, y), both corners included.",
                 gout << move_to(20, 10) << box_to(100, 60);),
+        PICTURE("circle(r)", "circle", "A circle of radius r round the pen, which stays where it is: the rim of fill_circle(r). Radius 0 is the pen's pixel; a negative radius draws nothing. The part outside the canvas is cut off.",
+                gout << circle(30) << circle(10) << move_to(0, 0) << circle(20);),
+        PICTURE("fill_circle(r)", "fill_circle", "A filled circle of radius r round the pen: the pixels whose centres are within r + 1/2 of the pen's, that is dx * dx + dy * dy <= r * r + r. Cut at the edges like every shape.",
+                gout << color(255, 200, 0) << fill_circle(30) << color(255, 0, 0) << fill_circle(2);
+                gout << move_to(110, 60) << color(0, 150, 255) << fill_circle(25);),
+        PICTURE("ellipse(rx, ry)", "ellipse", "An ellipse round the pen, rx pixels to each side and ry up and down: the rim of fill_ellipse(rx, ry). ellipse(r, r) is circle(r).",
+                gout << ellipse(50, 20) << ellipse(10, 30);),
+        PICTURE("fill_ellipse(rx, ry)", "fill_ellipse", "A filled ellipse round the pen: the pixels whose centres are within the ellipse of half-axes rx + 1/2 and ry + 1/2. A radius of 0 gives a line 1 pixel thick.",
+                gout << color(0, 200, 100) << fill_ellipse(50, 15) << color(255, 255, 255) << fill_ellipse(0, 30);),
+        PICTURE("triangle(x1, y1, x2, y2)", "triangle", "A triangle with corners at the pen, the pen plus (x1, y1) and the pen plus (x2, y2): the three lines that line draws from corner to corner. The pen stays.",
+                gout << move_to(10, 60) << triangle(50, -50, 100, 0);),
+        PICTURE("fill_triangle(x1, y1, x2, y2)", "fill_triangle", "The same triangle filled: the pixels whose centres are inside it. A centre exactly on an edge counts for the top and left edges only, so two triangles that share an edge fill it once, with no gap; a triangle whose corners are in one line covers nothing.",
+                gout << move_to(10, 60) << color(255, 120, 0) << fill_triangle(50, -50, 100, 0);
+                gout << color(0, 120, 255) << fill_triangle(100, 0, 50, 9);),
         PICTURE("text(s)", "text", "Writes s with the built-in 8 x 17 font, starting at the pen, which stands on the row under the letters; each `\\n` starts a new line under the first. Also takes one char.",
                 gout << move_to(10, 25) << text("Hello!\nSecond line");),
+        PICTURE("text(n)", "text_number", "Writes a number as std::cout writes it: an integer in full, a floating-point number with up to six digits (2.5, 0.333333 for 1.0 / 3, 1e+06 for a million). A char is still a character: text('A') writes A, text(65) writes 65.",
+                int score = 42;
+                gout << move_to(10, 20) << text("score ") << text(score);
+                gout << move_to(10, 40) << text(2.5) << text(" ") << text(-7) << text(" ") << text(1e6);
+                gout << move_to(10, 60) << text('A') << text(65);),
         PICTURE("stamp(c, x, y)", "stamp", "Copies the whole of canvas c with its top-left corner at (x, y); with c's transparency on, its black pixels are left out.",
                 canvas tile(20, 20);
                 tile << color(255, 200, 0) << move_to(0, 0) << line(19, 19) << move_to(19, 0) << line(-19, 19);
@@ -145,6 +170,14 @@ const std::vector<entry>& entries() {
                 gout << color(0, 200, 255) << move_to(5, 35 + gout.cdescent()) << line(70, 0);),
         PICTURE("twidth(s)", "twidth", "The width in pixels of s's widest line: 8 per character.",
                 gout << move_to((gout.width() - gout.twidth("middle")) / 2, 40) << text("middle");),
+        PICTURE("pixel(x, y)", "pixel", "The colour of the pixel at (x, y) as one number 0xRRGGBB (red times 65536, plus green times 256, plus blue); -1 for a point outside the canvas or a canvas without pixels. Works on gout too.",
+                gout << color(255, 128, 0) << fill_circle(8);
+                const int c = gout.pixel(60, 35);
+                gout << move_to(5, 65) << color(c >> 16, (c >> 8) & 255, c & 255) << text(c) << text(" ") << text(gout.pixel(-1, 0));),
+        PICTURE("draw_circle(r), draw_filled_circle(r), ...", "draw_shapes", "The functions behind the shapes: draw_circle, draw_filled_circle, draw_ellipse, draw_filled_ellipse, draw_triangle and draw_filled_triangle, with the same numbers as circle, fill_circle, ellipse, fill_ellipse, triangle and fill_triangle.",
+                gout.draw_filled_circle(12);
+                gout.draw_ellipse(40, 20);
+                gout.draw_triangle(-55, -30, -55, 30);),
         NO_PICTURE("refresh()", "The function behind refresh: shows the window's picture; does nothing on other canvases.",
                    gout.refresh();),
 
@@ -155,6 +188,15 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window. Without fullscreen, and through a `canvas&` that is gout, it opens a window too.",
                    gout.open(640, 480);
                    gout.open(800, 600, true);),
+        NO_PICTURE("gout.title(t)", "Sets the window's title, shown by the window's frame (in a browser, the page's title). It may come before open, and kept for every window opened after, or while the window is open, which shows it at once. Until a program sets one, the title is the program's name: its file's name without the folder, or in a browser the page's name.",
+                   gout.title("Snake");
+                   gout.open(320, 200);
+                   gout.title("Snake: 3 points");),
+        WINDOW_PICTURE("gout.zoom(k)", "zoom", "Shows each pixel of the window as a block of k x k, for a small picture on a big screen: the window on the screen is k times as wide and as high, while the program draws, gets the mouse (positions divided by k, inside the picture) and saves in its own pixels, and width() and height() stay its own. Before open, it applies to every window opened; after, the window opens again at the new size with its picture, which it shows at once. False, and nothing changed, for k below 1 or a window that would be too large (more than 16383 x 32767 on the screen). `zoom(1)`, the start, shows each pixel as one. This picture is what the window shows.",
+                       gout.zoom(4);
+                       gout.open(30, 18);
+                       gout << color(255, 200, 0) << move_to(2, 2) << box(8, 8);
+                       gout << color(255, 255, 255) << move_to(13, 13) << text("Hi") << refresh;),
         NO_PICTURE("gout = c", "The window cannot share another canvas's pixels: assigning a canvas to gout (through a `canvas&` too) takes its pen when that lies inside the window, its colour and its switch; the window keeps its own pixels.",
                    canvas c(50, 50);
                    c << move_to(10, 10) << color(255, 0, 0);
@@ -205,6 +247,11 @@ const std::vector<entry>& entries() {
                      gout << color(255, 200, 0) << move_to(10, 10) << box(30, 20);
                      gout << move_to(60, 40) << box(100, 20);
                      gout << color(255, 0, 0) << move_to(60, 40) << line(100, 20);),
+        NOTE_PICTURE("Shapes share edges without gaps", "shared_edges", "Filled triangles that share an edge fill each pixel of it once: here a box cut in four triangles round its middle, each in its own colour, with no gap and no pixel drawn twice. The far corners of a triangle's right and bottom edges belong to its neighbours, as in a tiling.",
+                     gout << move_to(20, 10) << color(255, 0, 0) << fill_triangle(80, 0, 40, 25);
+                     gout << move_to(100, 10) << color(0, 200, 0) << fill_triangle(0, 50, -40, 25);
+                     gout << move_to(100, 60) << color(0, 100, 255) << fill_triangle(-80, 0, -40, -25);
+                     gout << move_to(20, 60) << color(255, 200, 0) << fill_triangle(0, -50, 40, -25);),
         NOTE_PICTURE("Clearing the window", "clear", "A box from the top-left corner to the bottom-right one paints the whole window: `gout << move_to(0, 0) << color(0, 0, 0) << box_to(gout.width() - 1, gout.height() - 1);` clears it to black. Here it is cleared to dark blue, to be seen.",
                      gout << color(255, 0, 0) << move_to(10, 10) << box(50, 30);
                      gout << move_to(0, 0) << color(0, 0, 80) << box_to(gout.width() - 1, gout.height() - 1);
@@ -296,6 +343,21 @@ canvas stage() {
     return c;
 }
 
+// The window as it shows on the screen, as a canvas.
+canvas window_shown() {
+    SDL_Surface* s = SDL_GetVideoSurface();
+    canvas c(s ? s->w : 0, s ? s->h : 0);
+    if (!s || SDL_LockSurface(s) != 0) return c;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x];
+            c << move_to(static_cast<unsigned>(x), static_cast<unsigned>(y))
+              << color(static_cast<int>(p >> 16), static_cast<int>(p >> 8), static_cast<int>(p)) << dot;
+        }
+    SDL_UnlockSurface(s);
+    return c;
+}
+
 const char* intro = R"(# Reference
 
 Every name of [`graphics.hpp`](../libgraphics/include/skorn/graphics.hpp), with one sentence,
@@ -358,6 +420,9 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
+    // The window's pictures show no mouse pointer (the dummy video driver
+    // would paint it into them).
+    SDL_ShowCursor(SDL_DISABLE);
     std::ofstream md("reference.md");
     md << "<!-- Made by tools/refpics; edit the examples there, not here. -->\n" << intro;
     for (const entry& e : entries()) {
@@ -369,6 +434,7 @@ int main(int argc, char** argv) {
         if (e.file.empty()) continue;
         canvas c = stage();
         e.draw(c);
+        if (e.window) c = window_shown();
         if (!c.save(e.file + ".bmp")) {
             std::cerr << "refpics: cannot save " << e.file << ".bmp\n";
             return 1;

@@ -11,17 +11,26 @@ function(skorn_page target name source)
   set(skorn_pages ${skorn_pages} ${name} PARENT_SCOPE)
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE skorn::skorn)
+  # The page knows the program's name (its window's title until the program
+  # sets one): the page's own, its folder's last part.
+  get_filename_component(leaf ${name} NAME)
+  string(REPLACE "\\" "\\\\" leaf "${leaf}")
+  string(REPLACE "\"" "\\\"" leaf "${leaf}")
+  set(name_js ${CMAKE_BINARY_DIR}/page_names/${target}.js)
+  file(WRITE ${name_js}.new "Module.skornName = \"${leaf}\";\n")
+  configure_file(${name_js}.new ${name_js} COPYONLY)
+  target_link_options(${target} PRIVATE "SHELL:--pre-js ${name_js}")
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
-    LINK_DEPENDS "${SKORN_WEB_PAGE_PARTS}")
+    LINK_DEPENDS "${SKORN_WEB_PAGE_PARTS};${name_js}")
 endfunction()
 
 foreach(name snowflakes particles fire mousefire fountain)
   skorn_page(${name} ${name} ${PROJECT_SOURCE_DIR}/demos/${name}/main.cpp)
 endforeach()
 
-foreach(name hello events canvas animation gameloop)
+foreach(name hello events canvas animation zoom shapes gameloop)
   skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 

@@ -72,6 +72,12 @@ public:
     void draw_dot();                            // paints the pixel at the pen
     void draw_line(int x, int y);               // a line from the pen along (x, y); the pen ends on its last pixel
     void draw_box(int x, int y);                // a filled box from the pen to the pen plus (x, y); pen at the far corner
+    void draw_circle(int r);                    // a circle round the pen (see circle); the pen stays, like every shape
+    void draw_filled_circle(int r);             // a filled circle round the pen (see fill_circle)
+    void draw_ellipse(int rx, int ry);          // an ellipse round the pen (see ellipse)
+    void draw_filled_ellipse(int rx, int ry);   // a filled ellipse round the pen (see fill_ellipse)
+    void draw_triangle(int x1, int y1, int x2, int y2);        // the pen, pen + (x1, y1), pen + (x2, y2) joined by lines
+    void draw_filled_triangle(int x1, int y1, int x2, int y2); // the same triangle filled (see fill_triangle)
     void draw_text(const string& str);          // text at the pen, which stands on the row under the letters
     void blitfrom(const canvas& c, int x1, int y1, int x2, int y2,
                   int x3, int y3);              // copies c's block at (x1, y1) of x2 x y2 to (x3, y3); -1 means edge/full
@@ -83,6 +89,7 @@ public:
     int cascent() const;                        // 13: rows a line of text uses above the pen's row
     int cdescent() const;                       // 4: rows it uses from the pen's row down
     int twidth(const string& s) const;          // width in pixels of the widest line of s
+    int pixel(int x, int y) const;              // the colour at (x, y) as 0xRRGGBB; -1 outside or without a surface
 
     virtual void refresh() {}                   // shows the picture; does nothing off screen
 
@@ -120,6 +127,8 @@ public:
     static groutput& instance();                // the one screen
     bool open(unsigned width, unsigned height,
               bool fullscreen = false);         // opens the window (or the whole screen); pen in the middle
+    void title(const string& t);                // the window's title, before or after open; by default the program's name
+    bool zoom(int k);                           // the window shows each pixel as k x k (k >= 1); the program keeps its own pixels; false if refused
     using canvas::operator=;                    // gout = c takes c's pen (if inside), colour and switch; the window stays
     void refresh() override;                    // shows everything drawn since the last refresh
 
@@ -160,13 +169,28 @@ template <class M>
 struct is_manipulator<M, decltype(void(std::declval<M&>()(std::declval<canvas&>())))> : std::true_type {};
 template <class T>
 constexpr bool never = false;
+
+// A number's decimal text, as std::cout writes it by default.
+string number_text(long long n);
+string number_text(unsigned long long n);
+string number_text(double n);
+string number_text(long double n);
+template <class N>
+string number_text(N n) {
+    if constexpr (std::is_floating_point<N>::value)
+        return number_text(static_cast<double>(n));
+    else if constexpr (std::is_signed<N>::value)
+        return number_text(static_cast<long long>(n));
+    else
+        return number_text(static_cast<unsigned long long>(n));
+}
 }  // namespace detail
 
 template <class T, std::enable_if_t<!detail::is_manipulator<std::decay_t<T>>::value, int> = 0>
 canvas& operator<<(canvas& out, const T&) {
     static_assert(detail::never<T>,
                   "only manipulators go after << on a canvas: write words with text(\"hello\"), "
-                  "a number with text(std::to_string(n))");
+                  "a number with text(n)");
     return out;
 }
 
@@ -226,7 +250,9 @@ struct text {                                   // writes text at the pen with t
     string str;
     text(const string& s) : str(s) {}
     text(string&& s) : str(std::move(s)) {}     // a temporary string is taken, not copied
-    text(char c) : str(1, c) {}
+    text(char c) : str(1, c) {}                 // a char is a character: text('A') writes A
+    template <class N, std::enable_if_t<std::is_arithmetic<N>::value && !std::is_same<N, char>::value, int> = 0>
+    text(N n) : str(detail::number_text(n)) {} // a number as std::cout writes it: 42, -7, 2.5, 1e+06
     void operator()(canvas& out) const { out.draw_text(str); }
 };
 
@@ -238,6 +264,61 @@ struct stamp {                                  // copies a block of another can
     stamp(canvas& from, int x, int y)           // the whole of c with its top-left corner at (x, y)
         : c(from), x1(-1), y1(-1), x2(-1), y2(-1), x3(x), y3(y) {}
     void operator()(canvas& out) const { out.blitfrom(c, x1, y1, x2, y2, x3, y3); }
+};
+
+// Shapes round the pen, which stays where it is. Unlike a box they are cut
+// at the edges: the part inside is drawn, nothing outside is touched. Their
+// pixels, with (dx, dy) a pixel's offset from the pen:
+// - fill_circle(r) covers dx*dx + dy*dy <= r*r + r (the pixels whose centres
+//   are within r + 1/2 of the pen's): radius 0 is the pen's pixel alone, a
+//   negative radius draws nothing.
+// - fill_ellipse(rx, ry) likewise covers the centres within the ellipse of
+//   half-axes rx + 1/2 and ry + 1/2; ellipse(r, r) is circle(r), and a
+//   radius of 0 gives a line 1 pixel wide.
+// - circle and ellipse are the pixels of their filled shape that have a
+//   neighbour (left, right, above or below) outside it: the outline is the
+//   fill's rim, never a pixel beside it.
+// - fill_triangle covers the pixels whose centres lie inside the triangle
+//   whose corners are the centres of the three pixels; a centre exactly on
+//   an edge counts for the top and left edges only, so triangles sharing an
+//   edge fill it once, with no gap. A triangle whose corners are in one line
+//   covers nothing.
+// - triangle draws the three lines pen -> pen + (x1, y1) -> pen + (x2, y2) ->
+//   pen, each with the pixels `line` paints.
+struct circle {                                 // a circle of radius r round the pen
+    int r;
+    circle(int radius) : r(radius) {}
+    void operator()(canvas& out) const { out.draw_circle(r); }
+};
+
+struct fill_circle {                            // a filled circle of radius r round the pen
+    int r;
+    fill_circle(int radius) : r(radius) {}
+    void operator()(canvas& out) const { out.draw_filled_circle(r); }
+};
+
+struct ellipse {                                // an ellipse round the pen, rx across and ry down
+    int rx, ry;
+    ellipse(int x, int y) : rx(x), ry(y) {}
+    void operator()(canvas& out) const { out.draw_ellipse(rx, ry); }
+};
+
+struct fill_ellipse {                           // a filled ellipse round the pen
+    int rx, ry;
+    fill_ellipse(int x, int y) : rx(x), ry(y) {}
+    void operator()(canvas& out) const { out.draw_filled_ellipse(rx, ry); }
+};
+
+struct triangle {                               // a triangle: the pen, pen + (x1, y1), pen + (x2, y2)
+    int x1, y1, x2, y2;
+    triangle(int ax, int ay, int bx, int by) : x1(ax), y1(ay), x2(bx), y2(by) {}
+    void operator()(canvas& out) const { out.draw_triangle(x1, y1, x2, y2); }
+};
+
+struct fill_triangle {                          // the same triangle, filled
+    int x1, y1, x2, y2;
+    fill_triangle(int ax, int ay, int bx, int by) : x1(ax), y1(ay), x2(bx), y2(by) {}
+    void operator()(canvas& out) const { out.draw_filled_triangle(x1, y1, x2, y2); }
 };
 
 inline void dot(canvas& out) { out.draw_dot(); }    // paints the pixel at the pen
