@@ -344,6 +344,35 @@ __attribute__((noinline)) void events_sdl() {
     benchmark::DoNotOptimize(e);
 }
 
+// Game input: a poll of an empty queue and a look at a held key, as a game
+// loop does many times a frame; SDL's own empty poll beside them.
+void empty_queue() {
+    window(100, 100);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    event ev;
+    while (gin.poll(ev)) {
+    }
+}
+
+void input_poll_empty(benchmark::State& st) {
+    empty_queue();
+    event ev;
+    for (auto _ : st) benchmark::DoNotOptimize(gin.poll(ev));
+}
+
+void input_held(benchmark::State& st) {
+    empty_queue();
+    for (auto _ : st) benchmark::DoNotOptimize(gin.held(key_left));
+}
+
+void input_sdl_poll_empty(benchmark::State& st) {
+    empty_queue();
+    SDL_Event e;
+    for (auto _ : st) benchmark::DoNotOptimize(SDL_PollEvent(&e));
+}
+
 // ---------------------------------------------------------------------------
 // 7. A zoomed window: the fire programs' 130 x 100 shown 4 times as big
 // ---------------------------------------------------------------------------
@@ -615,6 +644,9 @@ int main(int argc, char** argv) {
     for (const pair_case& c : all)
         benchmark::RegisterBenchmark((c.name + "/vs_" + c.peer_name).c_str(),
                                      [&c](benchmark::State& st) { run_pair(st, c); });
+    benchmark::RegisterBenchmark("input/poll_empty", input_poll_empty);
+    benchmark::RegisterBenchmark("input/held", input_held);
+    benchmark::RegisterBenchmark("input/SDL_PollEvent_empty", input_sdl_poll_empty);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -80,7 +80,8 @@ void present(surface* s);                   // shows the window's pixels
 struct input {
     // Plain names numbered from 0: the build writes them out for the page's
     // JavaScript (libgraphics/CMakeLists.txt), which uses them by name.
-    enum kind_t { other, key, motion, mouse_button, tick, quit } kind = other;
+    // focus_lost: the window no longer takes the keyboard; never queued.
+    enum kind_t { other, key, motion, mouse_button, tick, quit, focus_lost } kind = other;
     int sym = 0;
     unsigned short unicode = 0;
     int x = 0, y = 0;      // pointer position, for motion and buttons
@@ -91,6 +92,26 @@ struct input {
 
 // Waits for the next event; false if waiting itself failed.
 bool wait(input& in);
+
+// The next event if one waits, at once; false when none does. Before it
+// answers "none" it lets the system's input in, when that is due (look).
+bool poll(input& in);
+
+// Lets the system's input in when it is due, cheaply when it is not: on the
+// desktop SDL is pumped (at most once a millisecond, and after every
+// looks_between_pumps calls whatever the clock says, for a replay's clock
+// that stands still); in a page the page gets its turn once a frame.
+void look();
+constexpr int looks_between_pumps = 64;
+
+// Milliseconds since the library started: the clock of the ticks' `time`.
+int now();
+
+// Written by the library (graphics.cpp), not the backends: told of every raw
+// event as it arrives, before it waits in the queue and whether or not it
+// is ever queued or reported (on the desktop under the queue's lock), and of
+// the window losing the keyboard. What is held now is kept from these.
+void arrived(const input& in);
 
 // Ticks waiting beyond this many are not queued, so a slow program still has
 // room for its keys, buttons and close.

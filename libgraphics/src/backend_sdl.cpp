@@ -395,6 +395,7 @@ struct waiting_events {
     std::atomic<int> taken_size{0}, taken_ticks{0};  // written by the reader only
     Uint32 last_look = 0;       // when the reader last pumped SDL (reader only)
     int reads_since_look = 0;   // (reader only)
+    int looks_since_pump = 0;   // by look(), in the same millisecond (reader only)
     bool stop_signal_taken = false;  // (reader only)
 };
 
@@ -408,9 +409,11 @@ waiting_events& waiting() {
 // one; keys, buttons and the close are always kept, up to a bound no program
 // that reads its events comes near.
 void keep(waiting_events& w, const input& in) {
+    arrived(in);
     const std::size_t size = w.coming.size() + static_cast<std::size_t>(w.taken_size.load(std::memory_order_relaxed));
     switch (in.kind) {
         case input::other:
+        case input::focus_lost:
             return;
         case input::quit:
             break;
@@ -479,6 +482,12 @@ input translate(const SDL_Event& se) {
         case SDL_QUIT:
             in.kind = input::quit;
             break;
+        case SDL_ACTIVEEVENT:
+            // The window no longer gets the keyboard (or is iconified): the
+            // releases of what was held will not come to it.
+            if (!se.active.gain && (se.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
+                in.kind = input::focus_lost;
+            break;
         default:
             break;  // not an event the library reports
     }
@@ -508,6 +517,11 @@ void take_pushed(waiting_events& w) {
         for (int i = 0; i < n; ++i) {
             const input in = translate(got[i]);
             if (in.kind == input::other) continue;
+            {
+                std::lock_guard<std::mutex> hold(w.lock);  // a filter on another thread may be noting too
+                arrived(in);
+            }
+            if (in.kind == input::focus_lost) continue;
             if (in.kind == input::tick)
                 w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             w.taken.push_back(in);
@@ -624,6 +638,47 @@ void clear_wake() {
 // replay's virtual clock SDL is pumped at the same reads every time.
 constexpr int reads_between_looks = 16;
 
+namespace {
+
+// Pumps SDL and takes in all that came, and the close a stop signal asks for
+// (reader only).
+void let_in(waiting_events& w) {
+    SDL_PumpEvents();
+    take_coming(w);
+    take_pushed(w);
+    w.last_look = SDL_GetTicks();
+    w.reads_since_look = 0;
+    w.looks_since_pump = 0;
+    if (stop_signal && !w.stop_signal_taken) {
+        w.stop_signal_taken = true;
+        input close;
+        close.kind = input::quit;
+        {
+            std::lock_guard<std::mutex> hold(w.lock);
+            keep(w, close);
+        }
+        take_coming(w);
+    }
+}
+
+// Hands the reader the first event waiting (reader only).
+bool take_first(waiting_events& w, input& in) {
+    if (w.taken.empty()) return false;
+    in = w.taken.front();
+    w.taken.pop_front();
+    w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
+    if (in.kind == input::tick)
+        w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    events_read = events_read + 1;
+    if (in.kind == input::quit && stop_signal && !close_taken) {
+        close_taken = 1;
+        give_grace(stop_signal);  // a second from now to end
+    }
+    return true;
+}
+
+}  // namespace
+
 bool wait(input& in) {
     waiting_events& w = waiting();
     int look_ms = driver_look_ms;
@@ -637,40 +692,39 @@ bool wait(input& in) {
                 clear_wake();
                 woken = false;
             }
-            SDL_PumpEvents();
-            take_coming(w);
-            take_pushed(w);
-            w.last_look = SDL_GetTicks();
-            w.reads_since_look = 0;
-            if (stop_signal && !w.stop_signal_taken) {
-                w.stop_signal_taken = true;
-                input close;
-                close.kind = input::quit;
-                {
-                    std::lock_guard<std::mutex> hold(w.lock);
-                    keep(w, close);
-                }
-                take_coming(w);
-            }
+            let_in(w);
         } else if (w.reads_since_look >= reads_between_looks) {
             w.reads_since_look = 0;
         }
-        if (!w.taken.empty()) {
-            in = w.taken.front();
-            w.taken.pop_front();
-            w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
-            if (in.kind == input::tick)
-                w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-            events_read = events_read + 1;
-            if (in.kind == input::quit && stop_signal && !close_taken) {
-                close_taken = 1;
-                give_grace(stop_signal);  // a second from now to end
-            }
-            return true;
-        }
+        if (take_first(w, in)) return true;
         woken = sleep_until_something_comes(look_ms, xlib_looked);
     }
 }
+
+// What came from other threads, and what was pushed into SDL's queue, is
+// taken at once; SDL is pumped once a millisecond of SDL's clock, or after
+// looks_between_pumps looks in the same millisecond: under a replay's clock,
+// which stands still until the script moves it, that keeps the script
+// playing, the same way every run. A wake-up left pending here is taken
+// back by the next wait that sleeps.
+void look() {
+    waiting_events& w = waiting();
+    if ((stop_signal && !w.stop_signal_taken) || SDL_GetTicks() != w.last_look ||
+        ++w.looks_since_pump >= looks_between_pumps) {
+        let_in(w);
+        return;
+    }
+    if (w.coming_size.load(std::memory_order_relaxed) > 0) take_coming(w);
+    take_pushed(w);
+}
+
+bool poll(input& in) {
+    waiting_events& w = waiting();
+    look();
+    return take_first(w, in);
+}
+
+int now() { return static_cast<int>(SDL_GetTicks()); }
 
 void timer_start(int ms) {
     timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, reinterpret_cast<void*>(timer_generation));

@@ -43,6 +43,22 @@ EM_JS(int, skorn_web_file_write, (const void* bytes, int n), { return skornWeb.f
 EM_JS(int, skorn_web_file_offer, (const char* name), { return skornWeb.fileOffer(UTF8ToString(name)); });
 EM_JS(void, skorn_web_file_drop, (), { skornWeb.fileDrop(); });
 
+// The page tells the library of every raw event as it comes (backend::
+// arrived), whether or not it is queued: what is held follows the DOM.
+extern "C" EMSCRIPTEN_KEEPALIVE void skorn_web_arrived(int kind, int sym, int unicode, int x, int y, int button,
+                                                       int pressed) {
+    skorn::backend::input in;
+    if (kind < 0 || kind > skorn::backend::input::focus_lost) return;
+    in.kind = static_cast<skorn::backend::input::kind_t>(kind);
+    in.sym = sym;
+    in.unicode = static_cast<unsigned short>(unicode);
+    in.x = x;
+    in.y = y;
+    in.button = button;
+    in.pressed = pressed != 0;
+    skorn::backend::arrived(in);
+}
+
 namespace skorn {
 namespace backend {
 
@@ -199,37 +215,60 @@ void fire_until(double now) {
 
 }  // namespace
 
+namespace {
+
+// The next event, if one has come by `now`: a tick or the page's input,
+// whichever came first.
+bool take_next(input& in, double now) {
+    fire_until(now);
+    const double first_input = skorn_web_first_time();  // negative: none
+    if (!timer.waiting.empty() && (first_input < 0 || timer.waiting.front() <= first_input)) {
+        in = input{};
+        in.kind = input::tick;
+        in.time = static_cast<int>(timer.waiting.front() - started);
+        timer.waiting.pop_front();
+        skorn_web_ticks(static_cast<int>(timer.waiting.size()));
+        return true;
+    }
+    if (first_input < 0) return false;
+    int raw[7];
+    skorn_web_take(raw);
+    in = input{};
+    in.kind = static_cast<input::kind_t>(raw[0]);
+    in.sym = raw[1];
+    in.unicode = static_cast<unsigned short>(raw[2]);
+    in.x = raw[3];
+    in.y = raw[4];
+    in.button = raw[5];
+    in.pressed = raw[6] != 0;
+    return true;
+}
+
+}  // namespace
+
 bool wait(input& in) {
     for (;;) {
         const double now = emscripten_get_now();
-        fire_until(now);
-        const double first_input = skorn_web_first_time();  // negative: none
-        if (!timer.waiting.empty() && (first_input < 0 || timer.waiting.front() <= first_input)) {
-            in = input{};
-            in.kind = input::tick;
-            in.time = static_cast<int>(timer.waiting.front() - started);
-            timer.waiting.pop_front();
-            skorn_web_ticks(static_cast<int>(timer.waiting.size()));
-            return true;
-        }
-        if (first_input >= 0) {
-            int raw[7];
-            skorn_web_take(raw);
-            in = input{};
-            in.kind = static_cast<input::kind_t>(raw[0]);
-            in.sym = raw[1];
-            in.unicode = static_cast<unsigned short>(raw[2]);
-            in.x = raw[3];
-            in.y = raw[4];
-            in.button = raw[5];
-            in.pressed = raw[6] != 0;
-            return true;
-        }
+        if (take_next(in, now)) return true;
         // Until the page has an event for us or the next tick is due.
         skorn_web_wait(timer.on ? std::max(0.0, timer.next - now) : -1.0);
         last_yield = emscripten_get_now();
     }
 }
+
+// The page's input comes only while the program sleeps: a program that
+// polls (or asks what is held) without ever waiting still gives the page a
+// turn once a frame, as present() does.
+void look() {
+    if (emscripten_get_now() - last_yield >= 1000.0 / 60) sleep_ms(0);
+}
+
+bool poll(input& in) {
+    look();
+    return take_next(in, emscripten_get_now());
+}
+
+int now() { return static_cast<int>(emscripten_get_now() - started); }
 
 // SDL 1.2 counts its timers in steps of 10 ms and rounds a period up to them.
 void timer_start(int ms) {

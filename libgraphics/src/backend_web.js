@@ -26,6 +26,7 @@ var skornWeb = (function () {
   // Raw event kinds: backend.hpp's numbers, which the build writes out as
   // skornKinds (event_kinds.js).
   var KEY = skornKinds.key, MOTION = skornKinds.motion, BUTTON = skornKinds.mouse_button, QUIT = skornKinds.quit;
+  var FOCUS_LOST = skornKinds.focus_lost;
 
   // SDL 1.2's key symbols (keysyms.hpp) by the DOM's physical key.
   var byCode = {
@@ -101,6 +102,7 @@ var skornWeb = (function () {
     // events waiting (ticks too), a motion that follows a motion only moves
     // it; keys, buttons, the wheel and the close are kept, up to mostWaiting.
     push: function (ev) {
+      this.arrived(ev);
       var q = this.queue, last = q[q.length - 1];
       if (ev.kind === MOTION && last && last.kind === MOTION && q.length + this.ticksWaiting >= this.longQueue) {
         last.x = ev.x;
@@ -111,6 +113,13 @@ var skornWeb = (function () {
       ev.t = performance.now();
       q.push(ev);
       if (this.waiter) this.waiter();
+    },
+
+    // Every raw event as it comes, queued or not, and the page losing the
+    // keyboard: the library keeps what is held from them.
+    arrived: function (ev) {
+      _skorn_web_arrived(ev.kind, ev.sym || 0, ev.unicode || 0, ev.x || 0, ev.y || 0, ev.button || 0,
+                         ev.pressed ? 1 : 0);
     },
 
     // The program's wait: over when an event comes or after ms (if ms >= 0).
@@ -198,6 +207,8 @@ var skornWeb = (function () {
         self.push({ kind: BUTTON, button: b, pressed: false, x: p[0], y: p[1] });
       }, { passive: false });
       this.listen(this.canvas, 'contextmenu', function (e) { e.preventDefault(); });
+      // Keys and buttons released elsewhere are never heard of: all let go.
+      this.listen(window, 'blur', function () { self.arrived({ kind: FOCUS_LOST }); });
       var close = function () { self.push({ kind: QUIT }); };
       this.listen(window, 'pagehide', close);
       this.listen(window, 'beforeunload', close);

@@ -221,6 +221,64 @@ class Hello(ProgramTest):
         return ok or f"background {blue}, box {red}"
 
 
+class Gameloop(ProgramTest):
+    # The game-loop lesson: a green 5 x 5 dot that held keys move.
+    name = "gameloop"
+    size = (320, 240)
+    inside = (200, 200)
+
+    def dot(self, pic):
+        """The green dot's top-left corner, or None."""
+        near = lambda p: all(abs(a - b) <= TOL for a, b in zip(p, (120, 220, 120)))
+        pts = [(x, y) for x, y, p in pic.pixels() if p[1] > 150 and near(p)]
+        if len(pts) != 25:
+            return None
+        return min(x for x, _ in pts), min(y for _, y in pts)
+
+    def drawn(self, pic):
+        d = self.dot(pic)
+        return d is not None or "no dot"
+
+    def still(self, what):
+        """The dot twice, half a second apart, once the frames have caught up."""
+        time.sleep(0.3)
+        a = self.until(self.dot, lambda d: d is not None, what)[1]
+        time.sleep(0.5)
+        return a, self.until(self.dot, lambda d: d is not None, what)[1]
+
+    def test_held_keys_move_the_dot_and_focus_loss_lets_them_go(self):
+        self.run_program()
+        self.point(*self.inside)   # keys go to the window under the pointer
+        start = self.until(self.dot, lambda d: d is not None, "the dot")[1]
+        self.x.x("xdotool", "keydown", "Right")
+        self.until(self.dot, lambda d: d and d[0] > start[0] + 20, "the dot moving right while Right is held")
+        self.x.x("xdotool", "keyup", "Right")
+        a, b = self.still("the dot after Right was let go")
+        self.assertEqual(a, b, "the dot stands once Right is let go")
+        # A letter's release is no event, but the loop sees it let go.
+        self.x.x("xdotool", "keydown", "w")
+        self.until(self.dot, lambda d: d and d[1] < a[1] - 20, "the dot moving up while W is held")
+        self.x.x("xdotool", "keyup", "w")
+        a, b = self.still("the dot after W was let go")
+        self.assertEqual(a, b, "the dot stands once W is let go")
+        # With Left still down, the keyboard goes to another window (the
+        # root, as a window manager would give it to another program): the
+        # dot stops all the same.
+        self.x.x("xdotool", "windowfocus", "--sync", self.window())
+        self.x.x("xdotool", "keydown", "Left")
+        self.until(self.dot, lambda d: d and d[0] < a[0] - 20, "the dot moving left while Left is held")
+        self.x.move(self.screen[0] - 1, self.screen[1] - 1)  # (else keys still go to the window under it)
+        root = self.x.x("xwininfo", "-root").split("Window id:")[1].split()[0]
+        self.x.x("xdotool", "windowfocus", root)
+        a, b = self.still("the dot after the window lost the keyboard")
+        self.x.x("xdotool", "keyup", "Left")
+        self.assertEqual(a, b, "the dot stands once the window has lost the keyboard")
+        self.assertGreater(a[0], 60, "the dot stood before it reached the window's edge")
+        self.point(*self.inside)
+        self.x.key("Escape")
+        self.ends_with_zero()
+
+
 class CountingTest(ProgramTest):
     """A program whose label, standing on row 360 from x = 10, is FIXED
     cells of text and then a count of COUNT cells, which Space raises."""

@@ -274,4 +274,64 @@ TEST(Examples, SpriteSaysWhenItCannotLoadTheFile) {
     EXPECT_TRUE(frames_match(r, std::vector<picture>{drawn(c, r.dir + "/expected.bmp")})) << "no ship at a click";
 }
 
+// ---------------------------------------------------------------------------
+// gameloop: each round waits for an event (the 20 ms timer, most often),
+// takes the others waiting with poll, and moves the dot by the time passed
+// while a key is held (a letter too, whose release the events do not
+// report); the held left button puts the dot at the pointer. On replay's
+// clock the run is the same every time.
+
+TEST(Examples, GameloopMovesTheDotWhileKeysAreHeldByTheTimePassed) {
+    const std::string script =
+        "down left 40 50; wait 16; up left; press right; wait 500; release right; press w; wait 200; "
+        "release w; wait 300; key escape";
+    const run_result r = replay(LESSON_GAMELOOP, script);
+    ASSERT_EQ(r.status, 0);
+    // A round for each event: the button's press and release, the arrow's,
+    // W's press (its release is no event), the ticks at 20, 40, ... 1000 ms,
+    // and Escape.
+    EXPECT_EQ(r.frames(), 2 + 2 + 1 + 50 + 1);
+
+    // The right arrow is seen held from the round of its press (16 ms) to
+    // the last tick before its release (500 ms): 484 ms at 100 pixels a
+    // second from x = 40; W from 516 ms to 700 ms, 18.4 pixels up from 50.
+    using namespace skorn;
+    canvas want(320, 240);
+    want << color(0, 0, 0) << move_to(0, 0) << box(319, 239);
+    want << color(120, 220, 120) << move_to(88 - 2, 31 - 2) << box(4, 4);
+    want << color(200, 200, 200) << move_to(10, 20) << text("time: 1016 ms");
+    const picture expected = drawn(want, r.dir + "/expected.bmp");
+    EXPECT_EQ(difference(expected, r.frame(r.frames())), "");
+
+    // The same script, the same frames.
+    const run_result again = replay(LESSON_GAMELOOP, script);
+    ASSERT_EQ(again.frames(), r.frames());
+    for (int n = 1; n <= r.frames(); ++n) ASSERT_EQ(difference(r.frame(n), again.frame(n)), "") << "frame " << n;
+}
+
+// A loop that never waits (tests/lessons/poll_loop.cpp): replay's clock
+// stands still between script lines, and the library still pumps SDL every
+// so many polls and questions, so the script plays, at the same rounds every
+// run; what is held and the clock follow it.
+TEST(Examples, APollLoopGetsItsScriptTheSameWayEveryRun) {
+    const std::string script =
+        "down left 40 50; wait 16; up left; press right; wait 500; release right; press w; wait 200; "
+        "release w; wait 300; key escape";
+    const run_result r = replay(POLL_LOOP, script);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GT(r.frames(), 11) << "rounds between the script's lines";
+    // A wait is played in one pump, so the round after it moves by all of
+    // it: 50 pixels right, 20 up, from the pointer's (40, 50).
+    using namespace skorn;
+    canvas want(160, 120);
+    want << color(0, 0, 0) << move_to(0, 0) << box(159, 119);
+    want << color(120, 220, 120) << move_to(90, 30) << dot;
+    want << color(200, 200, 200) << move_to(2, 115) << text("1016");
+    EXPECT_EQ(difference(drawn(want, r.dir + "/expected.bmp"), r.frame(r.frames())), "");
+
+    const run_result again = replay(POLL_LOOP, script);
+    ASSERT_EQ(again.frames(), r.frames());
+    for (int n = 1; n <= r.frames(); ++n) ASSERT_EQ(difference(r.frame(n), again.frame(n)), "") << "frame " << n;
+}
+
 }  // namespace

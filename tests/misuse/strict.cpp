@@ -28,4 +28,8 @@ int main() {
     event ev;
     gin.timer(10);
     while (gin >> ev && ev.keycode != key_escape) {}
+    while (gin.poll(ev)) {}
+    if (gin.held(key_left) || gin.held('w') || gin.mouse_held(btn_left)) return 2;
+    gout << move_to(static_cast<unsigned>(gin.mouse_x()), static_cast<unsigned>(gin.mouse_y())) << dot;
+    return gin.time() < 0 ? 3 : 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.hpp"
 #include "pixels.hpp"
 #include "shape_rules.hpp"
 #include "support.hpp"
@@ -487,6 +488,27 @@ TEST_P(BlitSweep, CopiesExactlyTheClippedBlock) {
                         const triple swept{a1, a2, a3};
                         if (!one(swept, fixed, transparent) || !one(fixed, swept, transparent)) return;
                     }
+}
+
+// Game input's questions take any int: none draws, none is held while
+// nothing is pressed, and each answers the same the second time.
+TEST(SweepInput, AnyIntIsAnsweredAndTouchesNoPixel) {
+    skorn_test::open_window(4, 4);
+    skorn::backend::discard_waiting();
+    gout << color(9, 9, 9) << move_to(0, 0) << box(3, 3);
+    const auto before = skorn_test::read(gout);
+    std::vector<int> ints = {INT_MIN, INT_MIN + 1, -key_left, -65536, -1, 0, 1, 2, 3, 4, 5, 6, 31, 32, 33,
+                             'A', 'z', 255, 256, 0xFFFF, 0x10000, key_left, key_f15, key_f15 + 1, INT_MAX};
+    for (int i = lo; i <= hi; ++i) ints.push_back(i);
+    for (int n : ints) {
+        EXPECT_FALSE(gin.held(n)) << n;
+        EXPECT_FALSE(gin.mouse_held(n)) << n;
+    }
+    EXPECT_GE(gin.mouse_x(), 0);
+    EXPECT_GE(gin.mouse_y(), 0);
+    event ev;
+    EXPECT_FALSE(gin.poll(ev));
+    EXPECT_TRUE(skorn_test::same_picture(gout, before));
 }
 
 std::vector<blit_case> blit_cases() {

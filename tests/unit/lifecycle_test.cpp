@@ -31,12 +31,22 @@ TEST(Lifecycle, AWindowDrawsWhiteUntilAColourIsSet) {
 TEST(Lifecycle, ClosingTheWindowEndsTheStream) {
     drain();
     EXPECT_TRUE(gin);
+    push(key_event(SDL_KEYDOWN, SDLK_w, 'w'));
+    push(button_event(SDL_MOUSEBUTTONDOWN, 1, 3, 4));
+    skorn::backend::events_waiting();  // taken in, not read
+    EXPECT_TRUE(gin.held('w'));
+    EXPECT_TRUE(gin.mouse_held(btn_left));
+    drain();  // let go of the events: the key and the button stay held
+    EXPECT_TRUE(gin.held('w'));
     push(key_event(SDL_KEYDOWN, SDLK_PAUSE, 0));  // not reported, but it writes ev_key first
     push(plain_event(SDL_QUIT));
     event ev{1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(gin >> ev);
     EXPECT_EQ(ev, (event{0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(gin);
+    // Nothing is held once the window has closed.
+    EXPECT_FALSE(gin.held('w'));
+    EXPECT_FALSE(gin.mouse_held(btn_left));
 
     push(key_event(SDL_KEYDOWN, SDLK_a, 'a'));
     ev = event{1, 2, 3, 4, 5, 6};
@@ -44,6 +54,21 @@ TEST(Lifecycle, ClosingTheWindowEndsTheStream) {
     EXPECT_EQ(ev, (event{0, 0, 0, 0, 0, 0}));
     SDL_Event left;
     EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_ALLEVENTS), 1);  // not even waited for
+}
+
+// After the close, poll is false at once with a record of zeros, and keys
+// pressed after it are not held.
+TEST(Lifecycle, AfterTheClosePollIsFalseAndNothingIsHeld) {
+    ASSERT_FALSE(gin);
+    push(key_event(SDL_KEYDOWN, SDLK_LEFT, 0));
+    push(button_event(SDL_MOUSEBUTTONDOWN, 3, 3, 4));
+    skorn::backend::events_waiting();
+    event ev{1, 2, 3, 4, 5, 6};
+    EXPECT_FALSE(gin.poll(ev));
+    EXPECT_EQ(ev, (event{0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(gin.held(key_left));
+    EXPECT_FALSE(gin.mouse_held(btn_right));
+    EXPECT_FALSE(gin);
 }
 
 }  // namespace

@@ -400,6 +400,45 @@ describe('fountain', () => {
   });
 });
 
+describe('the gameloop lesson', () => {
+  // Where the dot is: the one green 5 x 5 square, by its top-left corner.
+  const dot = (pic) => squares(pic, 5, 0, 240).get('120,220,120') || null;
+
+  test('held keys move the dot until they are let go (a letter too), the held button puts it at the pointer',
+    async () => {
+      const p = await Program.open('gameloop', [320, 240]);
+      const k = p.page.keyboard;
+      await p.untilPicture(dot, (d) => d && d[0] === 158 && d[1] === 118, 'the dot in the middle');
+      await p.point(200, 200);  // the pointer over the window, its button up
+      await k.down('ArrowRight');
+      await p.untilPicture(dot, (d) => d && d[0] > 200, 'the dot moving right while the arrow is held');
+      await k.up('ArrowRight');
+      // Two pictures 400 ms apart, once a frame drawn after the release shows.
+      const stopped = async (what) => {
+        await new Promise((r) => setTimeout(r, 300));
+        const [, a] = await p.untilPicture(dot, (d) => d !== null, what);
+        await new Promise((r) => setTimeout(r, 400));
+        const [, b] = await p.untilPicture(dot, (d) => d !== null, what);
+        return [a, b];
+      };
+      let [a, b] = await stopped('the dot after the arrow was let go');
+      assert.deepEqual(b, a, 'the dot stands once the arrow is let go');
+      // A letter's release is not an event, but the loop sees it let go.
+      await k.down('w');
+      await p.untilPicture(dot, (d) => d && d[1] < a[1] - 20, 'the dot moving up while W is held');
+      await k.up('w');
+      [a, b] = await stopped('the dot after W was let go');
+      assert.deepEqual(b, a, 'the dot stands once W is let go');
+      await p.point(40, 50);
+      await p.page.mouse.down();
+      await p.untilPicture(dot, (d) => d && d[0] === 38 && d[1] === 48, 'the dot at the pointer');
+      await p.page.mouse.up();
+      await k.press('Escape');
+      await p.endsWith(0);
+      await p.close();
+    });
+});
+
 describe("a learner's one-file program", () => {
   test('its page draws, takes clicks and keys, and ends with its own status when the page goes', async () => {
     const p = await Program.open('own/learner.first-try', [200, 150]);

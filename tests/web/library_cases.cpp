@@ -551,6 +551,82 @@ void mouse() {
     check("mouse_wheel_notch_is_a_press_and_a_release", down && ev.button == -btn_wheeldown && ev.pos_x == 7);
 }
 
+// What is held follows the DOM's keys and mouse as they come, whether or not
+// the program reads them; the page losing the keyboard lets all go. poll
+// hands out the same events as >>, and false at once when none waits.
+void game_input() {
+    gout.open(100, 80);
+    const auto run = [](const std::string& js) { emscripten_run_script(js.c_str()); };
+    const auto key = [&](const char* type, const char* init) {
+        run(std::string("window.dispatchEvent(new KeyboardEvent('") + type +
+            "', Object.assign({bubbles: true, cancelable: true}, " + init + ")));");
+    };
+    const auto mouse = [&](const char* target, const char* type, int x, int y, int button) {
+        char js[512];
+        std::snprintf(js, sizeof js,
+                      "(function(){var c=document.getElementById('canvas'),r=c.getBoundingClientRect();"
+                      "%s.dispatchEvent(new MouseEvent('%s',{bubbles:true,cancelable:true,button:%d,"
+                      "clientX:r.left+(%d+0.5)*r.width/c.width,clientY:r.top+(%d+0.5)*r.height/c.height}));})()",
+                      target, type, button, x, y);
+        run(js);
+    };
+    const auto blur = [&] { run("window.dispatchEvent(new Event('blur'));"); };
+    event ev;
+    blur();
+    while (gin.poll(ev)) {
+    }
+    check("poll_on_nothing_is_false_with_a_zero_record",
+          !gin.poll(ev) && ev.type == 0 && ev.keycode == 0 && ev.time == 0);
+
+    key("keydown", "{key: 'w', code: 'KeyW'}");
+    check("held_letter_either_case", gin.held('w') && gin.held('W') && !gin.held('a'));
+    const bool got = gin.poll(ev);
+    check("poll_gives_the_key", got && ev.type == ev_key && ev.keycode == 'w' && !gin.poll(ev));
+    key("keyup", "{key: 'w', code: 'KeyW'}");
+    check("a_letters_release_is_held_state_only", !gin.held('w') && !gin.poll(ev));
+
+    key("keydown", "{key: ' ', code: 'Space'}");
+    key("keydown", "{key: 'ArrowLeft', code: 'ArrowLeft'}");
+    key("keydown", "{key: '!', code: 'Digit1', shiftKey: true}");
+    check("held_space_arrow_and_shifted_digit",
+          gin.held(key_space) && gin.held(key_left) && gin.held('!') && gin.held('1') && !gin.held(key_right));
+    key("keyup", "{key: ' ', code: 'Space'}");
+    check("space_released", !gin.held(key_space) && gin.held(key_left));
+    blur();
+    check("blur_lets_every_key_go", !gin.held(key_left) && !gin.held('1'));
+
+    mouse("c", "mousemove", 12, 34, 0);
+    check("pointer_where_it_moved", gin.mouse_x() == 12 && gin.mouse_y() == 34 && !gin.mouse_held(btn_left));
+    mouse("c", "mousedown", 50, 60, 0);
+    mouse("c", "mousedown", 50, 60, 2);
+    check("buttons_held", gin.mouse_held(btn_left) && gin.mouse_held(btn_right) && !gin.mouse_held(btn_middle) &&
+                              gin.mouse_x() == 50 && gin.mouse_y() == 60);
+    mouse("window", "mouseup", 51, 61, 0);
+    check("button_released", !gin.mouse_held(btn_left) && gin.mouse_held(btn_right));
+    blur();
+    check("blur_lets_every_button_go", !gin.mouse_held(btn_right) && gin.mouse_x() == 51);
+    mouse("window", "mouseup", 52, 62, 2);
+    check("a_release_after_the_blur", !gin.mouse_held(btn_right) && gin.mouse_x() == 52);
+    check("any_int_is_not_held", !gin.held(0) && !gin.held(INT_MIN) && !gin.held(-key_left) &&
+                                     !gin.mouse_held(0) && !gin.mouse_held(INT_MAX) && !gin.mouse_held(-1));
+    int n = 0;
+    while (gin.poll(ev)) ++n;
+    // Space, Left and ! pressed (the release of Space unreported); a motion,
+    // two presses and two releases.
+    check("poll_gave_every_event_in_the_queue", n == 8, std::to_string(n) + " events");
+
+    gin.timer(10);
+    bool tick = false;
+    while (!tick)
+        if (gin.poll(ev)) tick = ev.type == ev_timer;
+    const int now = gin.time();
+    gin.timer(0);
+    check("a_tick_by_poll_is_on_the_clock", ev.time <= now && ev.time >= 0 && now - ev.time < 1000,
+          std::to_string(ev.time) + " at " + std::to_string(now));
+    while (gin.poll(ev)) {
+    }
+}
+
 // Sizes the page's memory cannot hold are refused as on a desktop (where
 // these sizes are allowed, but the memory may be missing), not the end of the
 // program; a save the page cannot offer says so.
@@ -618,6 +694,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     keys();
     mouse();
+    game_input();
     ticks();
     limits();
 #endif

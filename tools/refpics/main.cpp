@@ -229,6 +229,19 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds (its `time`: milliseconds since the start); 0 or less stops it. Real SDL 1.2 counts in steps of about 10 ms.",
                    gin.timer(40);
                    gin.timer(0);),
+        NO_PICTURE("gin.poll(ev)", "Takes the next event without waiting: true and ev filled if one waits (the same events, in the same order, as `gin >> ev` gives), false at once (ev all zero) if none does, and false once the window has been closed. For a loop that draws as fast as it likes; see A game loop below.",
+                   event ev;
+                   while (gin.poll(ev))
+                       if (ev.keycode == key_escape) return;),
+        NO_PICTURE("gin.held(code)", "Whether a key is held down right now, by its key code: `key_left`, `key_space`, `key_enter`, or a character such as `'w'` (a letter in either case: 'w' and 'W' are the same key; a key that typed '!' with Shift is both '!' and '1'). It follows the keyboard as the window gets it, whether or not the program reads its events, including the releases of letters, Space and Enter that the events do not report. Everything is let go when the window loses the keyboard (another window is clicked) or is closed. Any other int is simply not held.",
+                   if (gin.held(key_right) || gin.held('d')) gout << move(1, 0);),
+        NO_PICTURE("gin.mouse_x(), gin.mouse_y()", "Where the pointer is in the window, in its pixels: where it was last seen over it ((0, 0) before it has come). No event needs to be read for it.",
+                   gout << move_to(gin.mouse_x(), gin.mouse_y()) << dot;),
+        NO_PICTURE("gin.mouse_held(button)", "Whether a mouse button is held down right now: `btn_left`, `btn_middle` or `btn_right`. Let go when the window loses the keyboard or is closed; any other int is not held.",
+                   if (gin.mouse_held(btn_left)) gout << move_to(gin.mouse_x(), gin.mouse_y()) << dot;),
+        NO_PICTURE("gin.time()", "Milliseconds since the program started: the same clock as a timer event's `time`, so a tick's time is never later than `gin.time()` read after it. Under replay it is the script's clock.",
+                   int start = gin.time();
+                   gout << text("ms: " + std::to_string(gin.time() - start));),
         NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it.",
                    event ev;
                    grinput::instance() >> ev;),
@@ -257,10 +270,20 @@ const std::vector<entry>& entries() {
              gout.open(400, 300);
              event ev;
              gin >> ev;),
+        NOTE("A game loop", "A game goes round a loop, one frame a round: each round waits for the next event (with a timer running, one comes every few milliseconds), takes every other event that waits with `gin.poll`, asks which keys are held with `gin.held`, moves things by the time passed since the last round (`gin.time`), draws the frame and shows it. Moving by the time passed keeps the speed the same however often the loop goes round; waiting first keeps it from drawing frames no one sees with a processor busy. One round is below; the lesson gameloop is a whole game loop.",
+             event ev;
+             int last = gin.time(), x = 10000;
+             gin.timer(20);
+             gin >> ev;
+             while (gin.poll(ev)) {}
+             const int now = gin.time();
+             if (gin.held(key_right)) x += 100 * (now - last);
+             last = now;
+             gout << color(255, 255, 255) << move_to(x / 1000, 20) << box(4, 4) << refresh;),
         NOTE("After the window is closed", "Once the window has been closed (its close button, or leaving the page in a browser), every read returns at once with an all-zero event (`type` 0, `keycode` 0), and `gin` tests false. So a loop must test `gin`: one that only looks at the event, such as `while (ev.keycode != key_escape) gin >> ev;`, never ends once the window is gone, and keeps a processor busy.",
              event ev;
              while (gin >> ev && ev.keycode != key_escape) {}),
-        NOTE("Which key releases are reported", "Every key press that gives a code is reported. A release is reported, with its code negated, only for the keys of the table below that type nothing: the arrows, Insert, Delete, Home, End, Page Up, Page Down, F1 to F15, the lock keys, Shift, Ctrl, Alt, the Windows keys and Menu. The release of a key that types a character (a letter, a digit, a sign) and of Space, Enter, Escape, Tab and Backspace is never reported; a program that must know when a key is let go uses one of the others, such as the arrows.",
+        NOTE("Which key releases are reported", "Every key press that gives a code is reported. A release is reported, with its code negated, only for the keys of the table below that type nothing: the arrows, Insert, Delete, Home, End, Page Up, Page Down, F1 to F15, the lock keys, Shift, Ctrl, Alt, the Windows keys and Menu. The release of a key that types a character (a letter, a digit, a sign) and of Space, Enter, Escape, Tab and Backspace is never reported; a program that must know when a key is let go uses one of the others, such as the arrows, or asks `gin.held`, which follows every key.",
              event ev;
              if (gin >> ev && ev.keycode == -key_left) gout << text("left arrow let go") << refresh;),
         NOTE("What open refuses", "`open` gives pixels only for sizes from 1 x 1 to 16383 x 32767: 0 in either, or more, is refused, and so is a size the memory cannot hold; `gout.open` is also refused when the system cannot open that window (or that full-screen mode). A refused `open` returns false and leaves the canvas without pixels (gout without a window, even one that was open before), so drawing on it changes nothing.",

@@ -358,12 +358,21 @@ struct event {
 };
 
 // The event source. Read with `gin >> ev`; the test `while (gin >> ev)` turns
-// false once the window has been closed.
+// false once the window has been closed. A game loop takes what waits with
+// gin.poll(ev) and asks what is held now (keys, buttons, the pointer), which
+// follows the keyboard and mouse whether or not the events are read, and is
+// all let go when the window loses the keyboard or closes.
 class grinput {
 public:
     static grinput& instance();                 // the one event source
     grinput& wait_event(event& ev);             // waits for the next event and fills ev
+    bool poll(event& ev);                       // the next event if one waits (true); false at once if none
     void timer(int wait);                       // a timer event every `wait` ms; 0 or less stops it
+    int time() const;                           // milliseconds since the program started (the timer's clock)
+    bool held(int code);                        // is that key down now? gin.held(key_left), gin.held('w')
+    int mouse_x() const;                        // the pointer's column in the window, last known
+    int mouse_y() const;                        // the pointer's row
+    bool mouse_held(int button);                // is that button down now? gin.mouse_held(btn_left)
     operator const void*() const { return quit ? nullptr : this; } // false once the window closed
 
     grinput(const grinput&) = delete;
