@@ -1,4 +1,4 @@
-// shapes - the fifth lesson: circles, ellipses and triangles, numbers as
+// shapes - the sixth lesson: circles, ellipses and triangles, numbers as
 // text, and reading the colour of a pixel. A little landscape is drawn with
 // shapes; click anywhere and the program reads the colour under the pointer
 // with gout.pixel, shows it in a round sample, and writes its red, green and

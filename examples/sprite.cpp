@@ -1,4 +1,4 @@
-// sprite - the fifth lesson: a picture from a file. canvas::load reads a BMP
+// sprite - the seventh lesson: a picture from a file. canvas::load reads a BMP
 // file into a canvas, which then has the picture's size and pixels; you stamp
 // it like any canvas. Load can fail (no such file, or not a picture it
 // reads), so it answers true or false: check it. Here a little ship, drawn

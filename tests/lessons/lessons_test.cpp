@@ -334,4 +334,69 @@ TEST(Examples, APollLoopGetsItsScriptTheSameWayEveryRun) {
     for (int n = 1; n <= r.frames(); ++n) ASSERT_EQ(difference(r.frame(n), again.frame(n)), "") << "frame " << n;
 }
 
+// ---------------------------------------------------------------------------
+// catch: a round each tick; the ship flies 4 pixels a round while an arrow or
+// A/D is held (D's release unreported, yet let go), the star falls 3 a round,
+// and the score is written as numbers. P pauses: no rounds, no frames.
+
+struct catch_game {
+    int x = 120, star_x = 40, star_y = 0, score = 0, missed = 0, next = 0;
+
+    void round(bool left, bool right, int half) {
+        if (left && x - half > 0) x -= 4;
+        if (right && x + half < 239) x += 4;
+        star_y += 3;
+        if (star_y >= 168 - 6) {
+            if (star_x >= x - half - 3 && star_x <= x + half + 3)
+                ++score;
+            else
+                ++missed;
+            next = (next * 7 + 3) % 11;
+            star_x = 20 + next * 20;
+            star_y = 0;
+        }
+    }
+
+    picture frame(skorn::canvas& ship, const std::string& file) const {
+        using namespace skorn;
+        canvas c(240, 180);
+        c << color(10, 10, 40) << move_to(0, 0) << box(239, 179) << color(40, 90, 40) << move_to(0, 179)
+          << fill_triangle(239, 0, 120, -8) << color(255, 220, 60) << move_to(star_x, star_y + 6) << fill_circle(5)
+          << stamp(ship, x - ship.width() / 2, 168 - ship.height()) << color(255, 255, 255) << move_to(4, 16)
+          << text("caught " + std::to_string(score)) << move_to(130, 16) << text("missed " + std::to_string(missed));
+        return drawn(c, file);
+    }
+};
+
+TEST(Examples, CatchFliesTheLoadedShipWhileKeysAreHeldAndCountsTheStars) {
+    // Rounds: 3 still, 20 left (under the first star), paused for 4 ticks,
+    // 31 still (caught), 10 with D held (under the second), 50 still (caught),
+    // 54 still (the third missed).
+    const run_result r = replay(LESSON_CATCH,
+                                "tick 3; press left; tick 20; release left; key p; tick 4; key p; tick 31; "
+                                "press d; tick 10; release d; tick 104; key escape",
+                                with_args(LESSON_SHIP));
+    ASSERT_EQ(r.status, 0);
+
+    using namespace skorn;
+    canvas ship;
+    ASSERT_TRUE(ship.load(LESSON_SHIP));
+    ship.transparent(true);
+    const int half = ship.width() / 2;
+    catch_game game;
+    std::vector<picture> want;
+    const struct {
+        int rounds;
+        bool left, right;
+    } plays[] = {{3, false, false}, {20, true, false}, {31, false, false}, {10, false, true}, {104, false, false}};
+    for (const auto& p : plays)
+        for (int n = 0; n < p.rounds; ++n) {
+            game.round(p.left, p.right, half);
+            want.push_back(game.frame(ship, r.dir + "/expected.bmp"));
+        }
+    ASSERT_EQ(game.score, 2) << "the script catches two stars";
+    ASSERT_EQ(game.missed, 1) << "and misses one";
+    EXPECT_TRUE(frames_match(r, want));
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ foreach(name snowflakes particles fire mousefire fountain)
   skorn_page(${name} ${name} ${PROJECT_SOURCE_DIR}/demos/${name}/main.cpp)
 endforeach()
 
-foreach(name hello events canvas animation zoom shapes sprite gameloop)
+foreach(name hello events canvas animation zoom shapes sprite gameloop catch)
   skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 
