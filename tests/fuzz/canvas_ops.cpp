@@ -222,6 +222,8 @@ ration waits;
 // The checks after every operation
 // ---------------------------------------------------------------------------
 
+int zoomed = 1;  // the screen's zoom: its window is this many times its size
+
 void check_all() {
     SDL_Surface* window = SDL_GetVideoSurface();
     const detail::surface_ref& screen = inside::pixels(gout);
@@ -240,8 +242,10 @@ void check_all() {
             fail("height without width", k, *c);
         }
     }
-    if (gout.width() > 0 && (!window || native_of(gout) != window || window->w != gout.width() ||
-                             window->h != gout.height()))
+    // Zoomed, the screen's pixels are the library's own and the window is
+    // k times their size; otherwise they are the window's.
+    if (gout.width() > 0 && (!window || (zoomed == 1) != (native_of(gout) == window) ||
+                             window->w != gout.width() * zoomed || window->h != gout.height() * zoomed))
         fail("the screen's pixels are not the window's", 0, gout);
 }
 
@@ -1168,6 +1172,92 @@ void run_child(std::uint8_t ending, input& in) {
     }
 }
 
+// The calls added for games and pictures: shapes, reading a pixel, numbers
+// as text, loading a picture, the window's zoom and title, and game input.
+void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
+    switch (op) {
+        case 0: case 1: case 2: case 3: case 4: case 5: {  // shapes, any size, the pen stays
+            if (!c) break;
+            const int a = in.number(*c), b = in.number(*c), d = in.number(*c), e = in.number(*c);
+            const int ox = c->x(), oy = c->y();
+            switch (op) {
+                case 0: *c << circle(a); break;
+                case 1: *c << fill_circle(a); break;
+                case 2: *c << ellipse(a, b); break;
+                case 3: *c << fill_ellipse(a, b); break;
+                case 4: *c << triangle(a, b, d, e); break;
+                default: *c << fill_triangle(a, b, d, e); break;
+            }
+            if (c->x() != ox || c->y() != oy) fail("a shape moved the pen", k, *c);
+            break;
+        }
+        case 6: {  // reading a pixel: the stored colour inside, -1 outside
+            if (!c) break;
+            const int x = in.number(*c), y = in.number(*c);
+            const bool inside_it = x >= 0 && y >= 0 && x < c->width() && y < c->height();
+            const int want = inside_it ? static_cast<int>(pixel_at(*c, x, y) & 0xFFFFFFu) : -1;
+            if (c->pixel(x, y) != want) fail("pixel read another colour", k, *c);
+            break;
+        }
+        case 7: {  // numbers as text
+            if (!c) break;
+            const int n = in.number(*c);
+            if (which & 8)
+                *c << text(n);
+            else
+                *c << text(static_cast<double>(n) / (1 + (which >> 4)));
+            break;
+        }
+        case 8: {  // loading: a file the saves left, junk, or no file; a refusal changes nothing
+            if (!c) break;
+            folder_used = true;
+            const std::uint8_t sel = in.byte();
+            static const char* const names[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "fifo", "link", "dangling", ""};
+            const std::string name = sel & 8 ? folder : in_folder(names[sel % 8]);
+            const detail::surface_ref* had = &inside::pixels(*c);
+            const int w = c->width(), h = c->height(), x = c->x(), y = c->y();
+            if (!c->load(name) &&
+                (&inside::pixels(*c) != had || c->width() != w || c->height() != h || c->x() != x || c->y() != y))
+                fail("a refused load changed the canvas", k, *c);
+            break;
+        }
+        case 9: {  // the zoom: small ones work, the rest are refused
+            static const int zooms[] = {1, 2, 3, 0, -1, INT_MIN, INT_MAX, 1 << 16};
+            const int z = zooms[which % 8];
+            const int w = gout.width(), h = gout.height();
+            const bool ok = gout.zoom(z);
+            const bool fits = w == 0 || (static_cast<long long>(w) * z <= 16383 && static_cast<long long>(h) * z <= 32767);
+            if ((z < 1 && ok) || (z >= 1 && z <= 3 && ok != fits) || (z > 3 && w > 0 && ok))
+                fail("a zoom was answered wrongly", 0, gout);
+            if (gout.width() != w || gout.height() != h) fail("a zoom changed the picture's size", 0, gout);
+            if (ok) {
+                zoomed = z;
+                check_all();
+                // Back to 1 at once: the event model posts and expects
+                // positions in the window's pixels.
+                if (!gout.zoom(1)) fail("the zoom could not go back to 1", 0, gout);
+                zoomed = 1;
+            }
+            break;
+        }
+        case 10:  // any title
+            gout.title(in.bytes());
+            break;
+        default: {  // game input: what is held, where the pointer is, the clock
+            const int code = in.number(gout);
+            (void)gin.held(code);
+            (void)gin.mouse_held(code);
+            (void)gin.mouse_x();
+            (void)gin.mouse_y();
+            if (gin.time() < 0) fail_plain("the clock went below 0");
+            // Asking takes in what waits, as a read's look does: motions
+            // after it no longer merge with those before.
+            events.looked();
+            break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The operations
 // ---------------------------------------------------------------------------
@@ -1177,6 +1267,11 @@ void run(input& in) {
     const std::uint8_t which = in.byte();
     canvas* c = slot(which);
     const int k = which % 5;
+    if (op >= 232) {
+        if (trace) std::fprintf(stderr, "added op %d which %d (k %d)\n", op - 232, which, k);
+        run_added(op - 232, which, c, k, in);
+        return;
+    }
     if (trace) std::fprintf(stderr, "op %d which %d (k %d) waiting %zu\n", op % 30, which, k, events.posted_waiting());
     switch (op % 30) {
         case 0: {  // make
@@ -1423,6 +1518,8 @@ void begin_input() {
     motions_posted = 0;
     clear_folder();
     for (auto& s : slots) s.reset();
+    gout.zoom(1);
+    zoomed = 1;
     gout.open(64, 48);
     gout.set_color(255, 255, 255);
     gout.transparent(false);
