@@ -141,6 +141,16 @@ TEST(Text, ConsecutiveTextsContinueOneLine) {
     EXPECT_EQ(c.x(), 34);
 }
 
+TEST(Text, ANullPointerWritesNothing) {
+    const char* none = nullptr;  // a learner's pointer not yet set
+    canvas c(40, 30);
+    c << move_to(2, 20) << text(none) << text("a");
+    canvas d(40, 30);
+    d << move_to(2, 20) << text("a");
+    EXPECT_TRUE(same_picture(c, read(d)));
+    EXPECT_EQ(c.x(), 10);
+}
+
 // ---- blank codes and the pixels' top byte -------------------------------------------------
 
 TEST(Text, BlankCodesChangeNothingAndTakeACellEach) {

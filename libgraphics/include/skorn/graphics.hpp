@@ -251,6 +251,7 @@ struct text {                                   // writes text at the pen with t
     string str;
     text(const string& s) : str(s) {}
     text(string&& s) : str(std::move(s)) {}     // a temporary string is taken, not copied
+    text(const char* s) : str(s ? s : "") {}     // a null pointer writes nothing
     text(char c) : str(1, c) {}                 // a char is a character: text('A') writes A
     template <class N, std::enable_if_t<std::is_arithmetic<N>::value && !std::is_same<N, char>::value, int> = 0>
     text(N n) : str(detail::number_text(n)) {} // a number as std::cout writes it: 42, -7, 2.5, 1e+06
