@@ -24,6 +24,7 @@ using skorn_test::picture;
 using skorn_test::probe;
 using skorn_test::read;
 using skorn_test::same_picture;
+using skorn_test::in_child;
 
 namespace {
 
@@ -438,19 +439,6 @@ protected:
         }
         std::sort(out.begin(), out.end());
         return out;
-    }
-    // Runs f in a child process (which a hang ends after 10 s): its exit
-    // status, or 128 + the signal that ended it.
-    static int in_child(const std::function<int()>& f) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            signal(SIGALRM, SIG_DFL);  // SDL ignores it
-            alarm(10);
-            _exit(f());
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     std::string dir, file;

@@ -19,6 +19,7 @@
 using namespace skorn;
 using skorn_test::picture;
 using skorn_test::probe;
+using skorn_test::in_child;
 using skorn_test::read;
 using skorn_test::same_picture;
 
@@ -475,20 +476,6 @@ TEST_P(BadFiles, AreRefusedAndChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Load, BadFiles, ::testing::ValuesIn(bad_cases()),
                          [](const auto& info) { return info.param.name; });
-
-// Runs f in a child process, which a hang ends after 10 s: its exit status,
-// or 128 + the signal that ended it.
-int in_child(const std::function<int()>& f) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGALRM, SIG_DFL);  // SDL ignores it
-        alarm(10);
-        _exit(f());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Names that are no picture file: refused at once, never waited on.
 TEST(Load, WhatIsNotARegularFileIsRefusedAtOnce) {

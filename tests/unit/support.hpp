@@ -5,10 +5,14 @@
 #define SKORN_TEST_SUPPORT_HPP
 
 #include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,20 @@ inline ::testing::AssertionResult same_picture(const canvas& c, const picture& w
 inline void open_window(int w, int h) {
     ASSERT_TRUE(skorn::gout.open(w, h, false));
     SDL_ShowCursor(SDL_DISABLE);
+}
+
+// Runs f in a child process (which a hang ends after 10 s): its exit status,
+// or 128 + the signal that ended it.
+inline int in_child(const std::function<int()>& f) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGALRM, SIG_DFL);  // SDL ignores it
+        alarm(10);
+        _exit(f());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace skorn_test
