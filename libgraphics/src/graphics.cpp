@@ -522,6 +522,15 @@ private:
     bool locked_ = false;
 };
 
+// Copies the picture into a surface of its size; false if either has no
+// pixels to give.
+bool copy_picture(const detail::surface_ref& r, backend::surface* s) {
+    open_pixels to(s);
+    if (!to.ok || !has_pixels(r)) return false;
+    pixels::copy(r.first, r.stride, to.first, to.stride, r.w, r.h, false);
+    return true;
+}
+
 // A window SDL opened as asked: 32-bit words, of that size.
 bool window_as_asked(backend::surface* s, long long w, long long h) {
     int sw = 0, sh = 0;
@@ -616,13 +625,9 @@ bool groutput::zoom(int k) {
     if (!win.shown) {
         backend::surface* mem = backend::create(r.w, r.h);
         if (!mem) return false;
-        {
-            open_pixels to(mem);
-            if (!to.ok || !has_pixels(r)) {
-                backend::release(mem);
-                return false;
-            }
-            pixels::copy(r.first, r.stride, to.first, to.stride, r.w, r.h, false);
+        if (!copy_picture(r, mem)) {
+            backend::release(mem);
+            return false;
         }
         let_go(r);
         r.native = mem;
@@ -641,10 +646,7 @@ bool groutput::zoom(int k) {
         }
     }
     if (now == 1) {
-        {
-            open_pixels to(shown);
-            if (to.ok && has_pixels(r)) pixels::copy(r.first, r.stride, to.first, to.stride, r.w, r.h, false);
-        }
+        copy_picture(r, shown);
         let_go(r);
         backend::release(r.native);
         r.native = shown;
@@ -797,11 +799,12 @@ grinput& grinput::instance() { return gin; }
 
 namespace {
 
+const event no_event{};  // what a read gives when there is nothing to report
+
 // Fills ev from one raw event; true when it is one the library reports.
 // An unreported key leaves its writes in ev, as it always has; the close
 // leaves ev all zero and sets `quit`.
 bool report(backend::input in, event& ev, bool& quit) {
-    static const event nullev{};
     switch (in.kind) {
         case backend::input::key: {
             const int code = mkkeycode(in.sym, in.unicode);
@@ -828,7 +831,7 @@ bool report(backend::input in, event& ev, bool& quit) {
             return true;
         case backend::input::quit:
             quit = true;
-            ev = nullev;  // no trace of an unreported key before it
+            ev = no_event;  // no trace of an unreported key before it
             return true;
         case backend::input::other:
         case backend::input::focus_lost:
@@ -840,14 +843,13 @@ bool report(backend::input in, event& ev, bool& quit) {
 }  // namespace
 
 grinput& grinput::wait_event(event& ev) {
-    static const event nullev{};
-    ev = nullev;
+    ev = no_event;
     if (quit) return *this;
     backend::input in;
     for (bool got = false; !got;) {
         if (!backend::wait(in)) {
             quit = true;
-            ev = nullev;
+            ev = no_event;
             return *this;
         }
         got = report(in, ev, quit);
@@ -856,14 +858,13 @@ grinput& grinput::wait_event(event& ev) {
 }
 
 bool grinput::poll(event& ev) {
-    static const event nullev{};
-    ev = nullev;
+    ev = no_event;
     if (quit) return false;
     backend::input in;
     while (backend::poll(in)) {
         if (report(in, ev, quit)) return !quit;
     }
-    ev = nullev;  // nothing, not half of an unreported key
+    ev = no_event;  // nothing, not half of an unreported key
     return false;
 }
 
