@@ -48,7 +48,10 @@ for program in "$work"/outside/build/hello "$work"/outside/build/hello2 "$work"/
   (cd "$work" && skorn-replay --script-text "key escape" --out "$work/frames" --log "$work/log" -- "$program")
   grep -q "frame 1 saved" "$work/log" || { echo "no frame from $program"; cat "$work/log"; exit 1; }
 done
-skorn-replay --help | grep -q "^usage: skorn-replay " || { echo "skorn-replay --help does not name itself"; exit 1; }
+# Read whole, not piped into grep -q: grep's early exit would end the
+# launcher by SIGPIPE, which pipefail reports as a failure now and then.
+help=$(skorn-replay --help)
+grep -q "^usage: skorn-replay " <<<"$help" || { echo "skorn-replay --help does not name itself"; exit 1; }
 
 # A prefix that cannot be written (a file stands where its folder would be):
 # one line saying so, a failure, and nothing installed.

@@ -60,7 +60,7 @@ done
 # /usr/local/include is searched anyway: not named with -isystem.
 grep -qx 'Cflags: -isystem ${includedir}/skorn' "$work/dest/usr/local/lib/pkgconfig/skorn.pc" ||
   { echo "the pkg-config file for /usr/local:"; cat "$work/dest/usr/local/lib/pkgconfig/skorn.pc"; exit 1; }
-if find "$work/skorn/build" -path '*/tests/*' -name '*_test' -type f | grep -q .; then
+if [ -n "$(find "$work/skorn/build" -path '*/tests/*' -name '*_test' -type f -print -quit)" ]; then
   echo "tests were built"; exit 1
 fi
 
