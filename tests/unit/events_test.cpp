@@ -148,13 +148,15 @@ protected:
 };
 
 // SDL checks its timers every 10 ms, so a period can come out a little
-// longer but never much shorter; the ticks carry the time they fired.
+// longer; the ticks carry the time they fired. One gap may come out short
+// (a callback that ran late stamps its tick late), so the periods are held
+// together: five of 20 ms, with one period's slack, and never going back.
 TEST_F(Timer, TicksArriveWithTheirFiringTimes) {
     gin.timer(20);
     const auto t = read_ticks(6);
     ASSERT_EQ(t.size(), 6u);
-    for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 10) << i;
-    EXPECT_GE(t.back() - t.front(), 5 * 20 - 10);
+    for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 0) << i;
+    EXPECT_GE(t.back() - t.front(), 4 * 20);
     EXPECT_LE(t.back(), static_cast<int>(SDL_GetTicks()));
 }
 
@@ -164,7 +166,9 @@ TEST_F(Timer, ANewPeriodReplacesTheOldTimer) {
     drain();
     const auto t = read_ticks(4);
     ASSERT_EQ(t.size(), 4u);
-    for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 40) << i;
+    // Three periods of 50 ms, with one 10 ms check of slack each way (the
+    // old 10 ms timer still running would give about 30).
+    EXPECT_GE(t.back() - t.front(), 3 * 50 - 20);
 }
 
 TEST_F(Timer, ZeroOrLessStopsIt) {

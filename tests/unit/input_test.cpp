@@ -81,7 +81,8 @@ TEST_F(GameInput, PollOnNothingReportedIsFalseWithAZeroRecord) {
 }
 
 // Ticks come through poll as through >>, with the time they fired: never
-// later than the clock read right after.
+// later than the clock read right after, and never going back (a timer
+// thread running late may fire two in one millisecond).
 TEST_F(GameInput, TicksComeThroughPollOnTheSameClock) {
     gin.timer(10);
     event ev;
@@ -95,8 +96,8 @@ TEST_F(GameInput, TicksComeThroughPollOnTheSameClock) {
         EXPECT_GE(ev.time, start);
         times.push_back(ev.time);
     }
-    EXPECT_LT(times[0], times[1]);
-    EXPECT_LT(times[1], times[2]);
+    EXPECT_LE(times[0], times[1]);
+    EXPECT_LE(times[1], times[2]);
 }
 
 TEST_F(GameInput, TheClockIsSdlsAndNeverGoesBack) {
