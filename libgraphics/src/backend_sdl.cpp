@@ -200,6 +200,12 @@ bool start_video() {
 void start() {
     if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     catch_stop_signals();  // before SDL looks for handlers of its own
+    // SDL 2 drops a click that comes within 10 ms of the window taking the
+    // focus (as when the pointer enters it and clicks at once), taking it
+    // for a click meant only to focus; classic SDL 1.2 and the page keep
+    // every click, so the library asks SDL 2 to as well. A user's own
+    // setting stands.
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
     if (SDL_Init(SDL_INIT_TIMER) < 0 || !start_video()) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         const char* display = std::getenv("DISPLAY");

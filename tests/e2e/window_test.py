@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The window's title and zoom in a real window on Xvfb: the title a window
 manager shows (the program's name by default, the program's own once set,
-and changed while the window is open), and a zoomed window's size, its
-pixels as blocks and the pointer in the program's own pixels.
+and changed while the window is open), a zoomed window's size, its
+pixels as blocks and the pointer in the program's own pixels, and a click
+that gives the window the focus.
 
     E2E_BIN=build python3 tests/e2e/window_test.py
 """
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -112,6 +114,22 @@ class Window(unittest.TestCase):
         self.x.key("Escape")
         self.assertEqual(proc.wait(10), 0)
 
+    def test_a_click_that_gives_the_window_the_focus_is_kept(self):
+        # The focus goes elsewhere, then comes back with a click, as a click
+        # on a window in the background gives it: a click that SDL 2 drops
+        # as meant only to focus. Each right click takes the next paint,
+        # which the title names.
+        proc, wid = self.start("zoom")
+        self.until_title(wid, "Pixel painter: red")
+        left, top, _, _ = self.x.geometry(wid)
+        root = re.search(r"Window id: (0x[0-9a-f]+)", self.x.x("xwininfo", "-root")).group(1)
+        self.x.move(left + 200, top + 200)
+        for paint in ("yellow", "green", "blue"):
+            self.x.x("xdotool", "windowfocus", root)
+            self.x.x("xdotool", "windowfocus", wid, "click", "3")
+            self.until_title(wid, f"Pixel painter: {paint}")
+        self.x.key("Escape")
+        self.assertEqual(proc.wait(10), 0)
 
 if __name__ == "__main__":
     unittest.main()
