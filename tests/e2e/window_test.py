@@ -131,5 +131,6 @@ class Window(unittest.TestCase):
         self.x.key("Escape")
         self.assertEqual(proc.wait(10), 0)
 
+
 if __name__ == "__main__":
     unittest.main()

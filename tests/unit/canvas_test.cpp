@@ -24,6 +24,7 @@ using skorn_test::picture;
 using skorn_test::probe;
 using skorn_test::read;
 using skorn_test::same_picture;
+using skorn_test::temp_name;
 using skorn_test::in_child;
 
 namespace {
@@ -327,8 +328,6 @@ TEST(Blit, CopiesWordsAsSdlsOwnBlitDoesTopByteIncluded) {
 }
 
 // ---- BMP files -------------------------------------------------------------------
-
-std::string temp_name(const char* leaf) { return ::testing::TempDir() + "skorn_" + std::to_string(getpid()) + leaf; }
 
 std::vector<unsigned char> file_bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

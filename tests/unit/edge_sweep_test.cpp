@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "backend.hpp"
 #include "pixels.hpp"
 #include "shape_rules.hpp"
@@ -130,10 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Sweep, ::testing::Values(0, 1, 4),
 // own and leaves the old ones (and their guards) untouched.
 TEST_P(Sweep, Load) {
     framed f(GetParam(), GetParam(), 0x100000);
-    // Named per process: CTest runs the sizes side by side.
-    const std::string stem = ::testing::TempDir() + "skorn_sweep_" + std::to_string(getpid());
-    const std::string good = stem + "_good.bmp";
-    const std::string bad = stem + "_bad.bmp";
+    const std::string good = skorn_test::temp_name("sweep_good.bmp");
+    const std::string bad = skorn_test::temp_name("sweep_bad.bmp");
     canvas pic(3, 2);
     pic << color(1, 2, 3) << move_to(0, 0) << box(2, 1);
     ASSERT_TRUE(pic.save(good));

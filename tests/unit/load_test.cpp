@@ -22,14 +22,11 @@ using skorn_test::probe;
 using skorn_test::in_child;
 using skorn_test::read;
 using skorn_test::same_picture;
+using skorn_test::temp_name;
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-std::string temp_name(const std::string& leaf) {
-    return ::testing::TempDir() + "skorn_load_" + std::to_string(getpid()) + "_" + leaf;
-}
 
 void write_file(const std::string& name, const bytes& b) {
     std::ofstream out(name, std::ios::binary);

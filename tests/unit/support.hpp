@@ -103,6 +103,12 @@ inline void open_window(int w, int h) {
     SDL_ShowCursor(SDL_DISABLE);
 }
 
+// A file name in the test's temporary folder, of this process alone: CTest
+// runs the tests of one binary side by side.
+inline std::string temp_name(const std::string& leaf) {
+    return ::testing::TempDir() + "skorn_" + std::to_string(getpid()) + "_" + leaf;
+}
+
 // Runs f in a child process (which a hang ends after 10 s): its exit status,
 // or 128 + the signal that ended it.
 inline int in_child(const std::function<int()>& f) {
