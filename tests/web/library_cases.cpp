@@ -318,9 +318,10 @@ void shapes() {
         same(k.name, c, want);
     }
     {
-        canvas a(120, 20), b(120, 20);
-        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3);
-        b << move_to(0, 14) << text("42-72.51e+06A0.333333");
+        canvas a(200, 20), b(200, 20);
+        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3)
+          << text(key_up) << text(btn_left);
+        b << move_to(0, 14) << text("42-72.51e+06A0.333333655361");
         same("numbers_as_text", a, probe::read(b));
     }
     {

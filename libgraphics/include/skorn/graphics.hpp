@@ -255,6 +255,8 @@ struct text {                                   // writes text at the pen with t
     text(char c) : str(1, c) {}                 // a char is a character: text('A') writes A
     template <class N, std::enable_if_t<std::is_arithmetic<N>::value && !std::is_same<N, char>::value, int> = 0>
     text(N n) : str(detail::number_text(n)) {} // a number as std::cout writes it: 42, -7, 2.5, 1e+06
+    template <class E, std::enable_if_t<std::is_enum<E>::value, int> = 0>
+    text(E e) : str(detail::number_text(static_cast<std::underlying_type_t<E>>(e))) {} // an enum is its number: text(key_escape) writes 27
     void operator()(canvas& out) const { out.draw_text(str); }
 };
 
