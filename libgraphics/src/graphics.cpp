@@ -593,10 +593,25 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     return true;
 }
 
+namespace {
+// X ends a program whose title is megabytes long, and no frame shows more
+// than this. The cut never splits a UTF-8 character; bytes that are no
+// UTF-8 are cut where the bound falls.
+constexpr std::size_t most_title_bytes = 255;
+
+std::size_t title_length(const string& t) {
+    if (t.size() <= most_title_bytes) return t.size();
+    const auto inside = [&t](std::size_t i) { return (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80; };
+    std::size_t n = most_title_bytes;
+    for (int back = 0; back < 3 && inside(n); ++back) --n;  // to the start of the character cut
+    return inside(n) ? most_title_bytes : n;
+}
+}  // namespace
+
 void groutput::title(const string& t) {
     try {
         if (!title_text) title_text = new string;
-        *title_text = t;
+        title_text->assign(t, 0, title_length(t));
     } catch (...) {  // out of memory: the title stays as it was
         return;
     }

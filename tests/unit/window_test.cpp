@@ -2,6 +2,8 @@
 // program's pixels as a k x k block, while the program draws, reads the
 // mouse and saves in its own pixels.
 #include <climits>
+#include <string>
+#include <utility>
 
 #include "bmp_file.hpp"
 #include "events.hpp"
@@ -228,6 +230,27 @@ TEST(Title, SetBeforeOpenIsKeptAndSetAfterShowsAtOnce) {
     EXPECT_EQ(caption(), "cut");
     gout.title("");
     EXPECT_EQ(caption(), "");
+}
+
+// X ends a program whose title is megabytes long: a title is cut at 255
+// bytes, never inside a UTF-8 character.
+TEST(Title, ALongTitleIsCutOnACharacterBoundary) {
+    open_window(20, 10);
+    const std::string a254(254, 'a'), e_acute = "\xc3\xa9", euro = "\xe2\x82\xac";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(16 << 20, 'x'), std::string(255, 'x')},
+        {std::string(255, 'y'), std::string(255, 'y')},
+        {a254 + e_acute, a254},                        // a 2-byte character across the cut
+        {a254 + "b" + e_acute, a254 + "b"},            // one that starts after it
+        {std::string(253, 'a') + e_acute + "z", std::string(253, 'a') + e_acute},
+        {std::string(253, 'a') + euro, std::string(253, 'a')},
+        {std::string(300, '\x80'), std::string(255, '\x80')},  // no UTF-8: cut at 255
+    };
+    for (const auto& [t, want] : cases) {
+        gout.title(t);
+        const std::string shown = caption();
+        EXPECT_TRUE(shown == want) << t.size() << " bytes given, " << shown.size() << " shown";
+    }
 }
 
 }  // namespace

@@ -409,6 +409,13 @@ void window_cases() {
     same_shown("zoom_refused_changes_nothing", scaled(want, 3));
     gout.title("Cases: another");
     check("title_set_while_open_shows_at_once", window_title() == "Cases: another", window_title());
+    gout.title(std::string(1 << 20, 'x'));
+    check("title_long_is_cut_at_255_bytes", window_title() == std::string(255, 'x'),
+          std::to_string(window_title().size()) + " bytes");
+    gout.title(std::string(254, 'a') + "\xc3\xa9");
+    check("title_cut_keeps_whole_characters", window_title() == std::string(254, 'a'),
+          std::to_string(window_title().size()) + " bytes");
+    gout.title("Cases: another");
     check("zoom_after_open", gout.zoom(2));
     same_shown("zoom_after_open_shows_the_picture_at_once", scaled(want, 2));
     same("zoom_after_open_keeps_the_picture", gout, want);

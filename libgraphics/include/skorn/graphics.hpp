@@ -128,7 +128,7 @@ public:
     static groutput& instance();                // the one screen
     bool open(unsigned width, unsigned height,
               bool fullscreen = false);         // opens the window (or the whole screen); pen in the middle
-    void title(const string& t);                // the window's title, before or after open; by default the program's name
+    void title(const string& t);                // the window's title, before or after open; by default the program's name; cut at 255 bytes
     bool zoom(int k);                           // the window shows each pixel as k x k (k >= 1); the program keeps its own pixels; false if refused
     using canvas::operator=;                    // gout = c takes c's pen (if inside), colour and switch; the window stays
     void refresh() override;                    // shows everything drawn since the last refresh
