@@ -219,6 +219,10 @@ bool canvas::save(const string& file) const {
     return backend::file_end(out, written);
 }
 
+namespace {
+bool screen_takes(long long w, long long h);
+}  // namespace
+
 // The file is checked whole before anything changes, so a bad one leaves the
 // canvas as it was. A canvas gets new pixels of its own, as open gives (copies
 // keep the old ones); the screen becomes a window of the picture's size, as
@@ -231,7 +235,9 @@ bool canvas::load(const string& file) {
         !bmp::check(bytes.data(), bytes.size(), max_width, max_height, l))
         return false;
     if (this == &gout) {
-        if (!gout.open(static_cast<unsigned>(l.w), static_cast<unsigned>(l.h))) return false;
+        // What open would refuse is refused here, while the window is still open.
+        if (!screen_takes(l.w, l.h) || !gout.open(static_cast<unsigned>(l.w), static_cast<unsigned>(l.h)))
+            return false;
     } else {
         canvas fresh;
         fresh.attach(backend::create(l.w, l.h), true);
@@ -569,11 +575,20 @@ detail::library_user::~library_user() {
 
 groutput& groutput::instance() { return gout; }
 
+namespace {
+// Whether open may ask the system for a window for a picture of w x h: its
+// size, and that size zoomed, are ones a window can have.
+bool screen_takes(long long w, long long h) {
+    const long long k = win.zoom;
+    return size_fits(w, h) && size_fits(w * k, h * k) && library_running();
+}
+}  // namespace
+
 bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     window_gone();
     attach(nullptr, false);
     const long long k = win.zoom, w = width, h = height;
-    if (!size_fits(w, h) || !size_fits(w * k, h * k) || !library_running()) return false;
+    if (!screen_takes(w, h)) return false;
     backend::surface* shown = backend::open_window(static_cast<int>(w * k), static_cast<int>(h * k), fullscreen);
     if (k == 1)
         attach(shown, false);

@@ -2,7 +2,9 @@
 // program's pixels as a k x k block, while the program draws, reads the
 // mouse and saves in its own pixels.
 #include <climits>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "bmp_file.hpp"
@@ -165,6 +167,33 @@ TEST_F(Zoom, OpenRefusesAWindowTooLargeOnceZoomed) {
     gout << move_to(0, 0) << dot << refresh;  // harmless without a window
     open_window(4000, 10);
     EXPECT_EQ(window_shows().w, 16000);
+}
+
+// Loading a picture opens a window of its size, so a picture whose window
+// would be too large once zoomed is refused, and the window stays as it was.
+// Across (8192 x 2 is past the largest window) and down (16384 x 2).
+TEST_F(Zoom, LoadRefusesAPictureTooLargeOnceZoomedAndKeepsTheWindow) {
+    for (auto [w, h, fits_w, fits_h] : {std::tuple{8192, 1, 8191, 1}, std::tuple{1, 16384, 1, 16383}}) {
+        const std::string file = temp_name("zoomed_load.bmp");
+        ASSERT_TRUE(canvas(w, h).save(file));
+        ASSERT_TRUE(gout.zoom(2));
+        open_window(10, 6);
+        const picture want = draw_sample(gout);
+        gout << move_to(3, 2) << refresh;
+        SDL_Surface* before = SDL_GetVideoSurface();
+        EXPECT_FALSE(gout.load(file));
+        EXPECT_EQ(SDL_GetVideoSurface(), before);
+        EXPECT_EQ(std::make_pair(window_shows().w, window_shows().h), std::make_pair(20, 12));
+        EXPECT_TRUE(same_picture(gout, want));
+        EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(3, 2));
+        gout << refresh;
+        EXPECT_TRUE(same_picture(window_shows(), scaled(want, 2)));
+        // One pixel less fits.
+        ASSERT_TRUE(canvas(fits_w, fits_h).save(file));
+        ASSERT_TRUE(gout.load(file));
+        EXPECT_EQ(std::make_pair(window_shows().w, window_shows().h), std::make_pair(2 * fits_w, 2 * fits_h));
+        std::remove(file.c_str());
+    }
 }
 
 struct mouse_case {

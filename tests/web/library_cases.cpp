@@ -388,6 +388,35 @@ void same_shown(const std::string& name, const picture& want) {
                                                                                        "x" + std::to_string(got.h));
 }
 
+// Where the cases write their files: the folder given on the desktop, the
+// page's working folder (its in-memory files) in a page.
+std::string work_folder = ".";
+
+// A 24-bit BMP file of w x h whose pixels tell their places apart, with
+// `extra` bytes after the rows (which a reader has no need of).
+std::string write_bmp(const std::string& leaf, int w, int h, std::size_t extra = 0) {
+    const std::string name = work_folder + "/" + leaf;
+    const std::size_t row = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> b(54 + row * static_cast<std::size_t>(h) + extra, 0);
+    const auto put = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(10, 54), put(14, 40), put(18, static_cast<std::uint32_t>(w)), put(22, static_cast<std::uint32_t>(h));
+    b[26] = 1, b[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 54 + row * static_cast<std::size_t>(h - 1 - y) + static_cast<std::size_t>(x) * 3;
+            b[at] = static_cast<unsigned char>(x * 40), b[at + 1] = static_cast<unsigned char>(y * 60), b[at + 2] = 7;
+        }
+    for (std::size_t i = b.size() - extra; i < b.size(); ++i) b[i] = 0x5A;
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) return name;
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    return name;
+}
+
 void window_cases() {
     gout.title("Cases: a title");
     check("title_set_before_open_is_the_windows", window_title() == "Cases: a title", window_title());
@@ -442,6 +471,14 @@ void window_cases() {
     emscripten_run_script("window.dispatchEvent(new MouseEvent('mouseup', {button: 0}));");
     gin >> ev;
 #endif
+    // Loading opens a window of the picture's size: a picture whose window
+    // would be too large at zoom 2 is refused, and the window stays.
+    const std::string wide = write_bmp("wide.bmp", 8192, 1);
+    check("load_refuses_a_picture_too_large_once_zoomed", !gout.load(wide));
+    same("load_refused_keeps_the_picture", gout, want);
+    gout << refresh;
+    same_shown("load_refused_keeps_the_window", scaled(want, 2));
+    std::remove(wide.c_str());
     check("zoom_1_again", gout.zoom(1));
     same_shown("zoom_1_shows_the_picture_as_it_is", want);
 }
@@ -694,6 +731,7 @@ void ticks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1) work_folder = argv[1];
     drawing();
     text_cases();
     stamps();
@@ -706,7 +744,7 @@ int main(int argc, char** argv) {
     ticks();
     limits();
 #endif
-    final_picture(std::string(argc > 1 ? argv[1] : ".") + "/library_cases.bmp");
+    final_picture(work_folder + "/library_cases.bmp");
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }
