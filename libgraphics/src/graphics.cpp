@@ -231,7 +231,10 @@ bool screen_takes(long long w, long long h);
 bool canvas::load(const string& file) {
     std::vector<unsigned char> bytes;
     bmp::layout l;
-    if (!backend::file_read(file, bmp::most_file_bytes(max_width, max_height), bytes) ||
+    const auto wanted = [](const unsigned char* d, std::size_t n) {
+        return bmp::wanted_bytes(d, n, max_width, max_height);
+    };
+    if (!backend::file_read(file, wanted, bytes) ||
         !bmp::check(bytes.data(), bytes.size(), max_width, max_height, l))
         return false;
     if (this == &gout) {

@@ -479,6 +479,17 @@ void window_cases() {
     gout << refresh;
     same_shown("load_refused_keeps_the_window", scaled(want, 2));
     std::remove(wide.c_str());
+    {
+        // Bytes after the rows are not the picture's: it loads from its own.
+        const std::string tail = write_bmp("tail.bmp", 5, 3, 100000);
+        canvas c(2, 2);
+        picture p(5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) p.at(x, y) = 0x070000u | static_cast<std::uint32_t>(y * 60 << 8 | x * 40);
+        check("load_reads_what_the_header_declares", c.load(tail));
+        same("load_with_bytes_after_the_rows", c, p);
+        std::remove(tail.c_str());
+    }
     check("zoom_1_again", gout.zoom(1));
     same_shown("zoom_1_shows_the_picture_as_it_is", want);
 }
