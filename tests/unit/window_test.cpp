@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZoomShows,
 TEST_F(Zoom, DrawingShowsOnlyAtRefresh) {
     ASSERT_TRUE(gout.zoom(2));
     open_window(8, 6);
-    gout << refresh << move_to(1, 1) << dot;
+    gout << refresh << color(255, 255, 255) << move_to(1, 1) << dot;  // the colour other tests left is not white
     EXPECT_TRUE(same_picture(window_shows(), picture(16, 12)));
     gout << refresh;
     picture want(8, 6);
