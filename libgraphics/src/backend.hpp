@@ -56,11 +56,13 @@ bool file_write(file* f, const unsigned char* bytes, std::size_t n);
 // Without, or when that fails, the named file is as it was. f is gone.
 bool file_end(file* f, bool keep);
 
-// The bytes of the named regular file, if it holds at most `most`; false,
-// and `bytes` untouched, for anything else (missing, a folder, a FIFO, a
-// device, too long, unreadable). Never waits for a writer. In a page: the
-// files packaged with it.
-bool file_read(const std::string& name, std::size_t most, std::vector<unsigned char>& bytes);
+// The bytes of the named regular file, as far as wanted(bytes so far, their
+// count) asks (see posix::read_wanted): a header is read and judged before
+// the rest. False, and `bytes` untouched, for anything else (missing, a
+// folder, a FIFO, a device, refused by wanted, unreadable). Never waits for
+// a writer. In a page: the files packaged with it.
+using wanted_bytes = std::size_t (*)(const unsigned char* got, std::size_t n);
+bool file_read(const std::string& name, wanted_bytes wanted, std::vector<unsigned char>& bytes);
 
 // ---- the window ---------------------------------------------------------------
 

@@ -163,8 +163,8 @@ bool file_end(file* f, bool keep) {
 
 // The files packaged with the page (tools/web/pages.cmake) are in
 // emscripten's in-memory file system, whose working folder is its root.
-bool file_read(const std::string& name, std::size_t most, std::vector<unsigned char>& bytes) {
-    return posix::read_whole(name, most, bytes);
+bool file_read(const std::string& name, wanted_bytes wanted, std::vector<unsigned char>& bytes) {
+    return posix::read_wanted(name, wanted, bytes);
 }
 
 // ---- the window ---------------------------------------------------------------

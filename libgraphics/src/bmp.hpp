@@ -2,8 +2,9 @@
 // the bytes of a 24-bit BMP file, byte for byte what SDL 1.2 writes for a
 // 32-bit surface: a 14-byte file header and a 40-byte info header, then the
 // rows bottom-up as blue, green, red, each padded with zeros to a multiple of
-// 4 bytes. Reading: the bytes of a whole file, checked against themselves
-// before a single pixel is made, then turned into 0x00RRGGBB pixels.
+// 4 bytes. Reading: the headers first, which say how far the file is read,
+// then those bytes checked against themselves before a single pixel is
+// made, then turned into 0x00RRGGBB pixels.
 // Internal: canvas::save and canvas::load use it, a test holds the writer to
 // SDL's and a fuzz target feeds the reader anything.
 #ifndef SKORN_BMP_HPP
@@ -222,6 +223,41 @@ inline void decode(const unsigned char* d, const layout& l, std::uint32_t* first
 // pixel, and room for the largest headers with a palette and an ICC profile.
 constexpr std::size_t most_file_bytes(long long w, long long h) {
     return (std::size_t{1} << 20) + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// The headers at their longest: the file header, a 124-byte info header
+// and the three masks a 40-byte one may be followed by.
+constexpr std::size_t most_header_bytes = 14 + 124 + 12;
+
+// How many bytes of a file check needs, given its first n at d: the headers
+// first, then as many as they declare (where the rows start, plus the rows);
+// 0 for a file whose headers already say it is no picture of at most
+// most_w x most_h. So a file is read no further than its headers declare.
+// Only the fields that size the file are looked at: check judges the rest.
+inline std::size_t wanted_bytes(const unsigned char* d, std::size_t n, long long most_w, long long most_h) {
+    using read_detail::le;
+    if (n < most_header_bytes) return most_header_bytes;  // (a shorter file ends the reading here)
+    if (d[0] != 'B' || d[1] != 'M') return 0;
+    const std::uint32_t info = le(d + 14, 4);
+    long long w = 0, h = 0, bits = 0;
+    if (info == 12) {
+        w = le(d + 18, 2);
+        h = le(d + 20, 2);
+        bits = le(d + 24, 2);
+    } else if (info == 40 || info == 52 || info == 56 || info == 108 || info == 124) {
+        w = static_cast<std::int32_t>(le(d + 18, 4));
+        h = static_cast<std::int32_t>(le(d + 22, 4));
+        bits = le(d + 28, 2);
+    } else {
+        return 0;
+    }
+    if (h < 0) h = -h;
+    if (w < 1 || h < 1 || w > most_w || h > most_h || bits < 1 || bits > 32) return 0;
+    // In 64 bits, which no header can overflow (a page's size_t has 32).
+    const long long row = (w * bits + 31) / 32 * 4;
+    const long long all = static_cast<long long>(le(d + 10, 4)) + row * h;
+    if (static_cast<unsigned long long>(all) > most_file_bytes(most_w, most_h)) return 0;
+    return static_cast<std::size_t>(all) > n ? static_cast<std::size_t>(all) : n;
 }
 
 }  // namespace bmp

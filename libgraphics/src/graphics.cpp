@@ -219,6 +219,10 @@ bool canvas::save(const string& file) const {
     return backend::file_end(out, written);
 }
 
+namespace {
+bool screen_takes(long long w, long long h);
+}  // namespace
+
 // The file is checked whole before anything changes, so a bad one leaves the
 // canvas as it was. A canvas gets new pixels of its own, as open gives (copies
 // keep the old ones); the screen becomes a window of the picture's size, as
@@ -227,11 +231,16 @@ bool canvas::save(const string& file) const {
 bool canvas::load(const string& file) {
     std::vector<unsigned char> bytes;
     bmp::layout l;
-    if (!backend::file_read(file, bmp::most_file_bytes(max_width, max_height), bytes) ||
+    const auto wanted = [](const unsigned char* d, std::size_t n) {
+        return bmp::wanted_bytes(d, n, max_width, max_height);
+    };
+    if (!backend::file_read(file, wanted, bytes) ||
         !bmp::check(bytes.data(), bytes.size(), max_width, max_height, l))
         return false;
     if (this == &gout) {
-        if (!gout.open(static_cast<unsigned>(l.w), static_cast<unsigned>(l.h))) return false;
+        // What open would refuse is refused here, while the window is still open.
+        if (!screen_takes(l.w, l.h) || !gout.open(static_cast<unsigned>(l.w), static_cast<unsigned>(l.h)))
+            return false;
     } else {
         canvas fresh;
         fresh.attach(backend::create(l.w, l.h), true);
@@ -569,11 +578,20 @@ detail::library_user::~library_user() {
 
 groutput& groutput::instance() { return gout; }
 
+namespace {
+// Whether open may ask the system for a window for a picture of w x h: its
+// size, and that size zoomed, are ones a window can have.
+bool screen_takes(long long w, long long h) {
+    const long long k = win.zoom;
+    return size_fits(w, h) && size_fits(w * k, h * k) && library_running();
+}
+}  // namespace
+
 bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     window_gone();
     attach(nullptr, false);
     const long long k = win.zoom, w = width, h = height;
-    if (!size_fits(w, h) || !size_fits(w * k, h * k) || !library_running()) return false;
+    if (!screen_takes(w, h)) return false;
     backend::surface* shown = backend::open_window(static_cast<int>(w * k), static_cast<int>(h * k), fullscreen);
     if (k == 1)
         attach(shown, false);
@@ -593,10 +611,25 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
     return true;
 }
 
+namespace {
+// X ends a program whose title is megabytes long, and no frame shows more
+// than this. The cut never splits a UTF-8 character; bytes that are no
+// UTF-8 are cut where the bound falls.
+constexpr std::size_t most_title_bytes = 255;
+
+std::size_t title_length(const string& t) {
+    if (t.size() <= most_title_bytes) return t.size();
+    const auto inside = [&t](std::size_t i) { return (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80; };
+    std::size_t n = most_title_bytes;
+    for (int back = 0; back < 3 && inside(n); ++back) --n;  // to the start of the character cut
+    return inside(n) ? most_title_bytes : n;
+}
+}  // namespace
+
 void groutput::title(const string& t) {
     try {
         if (!title_text) title_text = new string;
-        *title_text = t;
+        title_text->assign(t, 0, title_length(t));
     } catch (...) {  // out of memory: the title stays as it was
         return;
     }

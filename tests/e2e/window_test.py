@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The window's title and zoom in a real window on Xvfb: the title a window
 manager shows (the program's name by default, the program's own once set,
-and changed while the window is open), a zoomed window's size, its
-pixels as blocks and the pointer in the program's own pixels, and a click
-that gives the window the focus.
+and changed while the window is open, a very long one cut), a zoomed
+window's size, its pixels as blocks and the pointer in the program's own
+pixels, and a click that gives the window the focus.
 
     E2E_BIN=build python3 tests/e2e/window_test.py
 """
@@ -64,6 +64,15 @@ class Window(unittest.TestCase):
             xsession.wait_for(check, 10, f"the title {want!r}", every_s=0.1)
         except xsession.XError:
             self.fail(f"the window's title is {seen[-1]!r}, not {want!r}")
+
+    def test_a_title_of_16_mib_is_cut_and_the_program_lives_on(self):
+        path = os.environ.get("E2E_LONG_TITLE", os.path.join(BIN, "tests", "e2e", "long_title"))
+        self.assertTrue(os.access(path, os.X_OK), f"{path} is not built")
+        self.x.move(1023, 767)
+        proc, wid = self.x.start(path)
+        self.addCleanup(xsession.stop, proc)
+        self.until_title(wid, "x" * 255)
+        self.assertIsNone(proc.poll(), "the program ended")
 
     def test_the_title_is_the_programs_name_by_default(self):
         _, wid = self.start("hello")

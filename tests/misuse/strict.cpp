@@ -18,7 +18,7 @@ int main() {
     unsigned char byte = 200;
     gout << fill_circle(5) << circle(-1) << ellipse(3, 2) << fill_ellipse(0, 4) << triangle(1, 2, 3, 4)
          << fill_triangle(-5, 1, 2, 8) << text(42) << text(2.5) << text(-7L) << text(2.5f) << text(small)
-         << text(byte) << text(true) << text(std::string("s")) << text(gout.pixel(1, 1));
+         << text(byte) << text(true) << text(key_up) << text(btn_left) << text(ev_key) << text(std::string("s")) << text(gout.pixel(1, 1));
     c.draw_circle(1);
     c.draw_filled_circle(1);
     c.draw_ellipse(1, 2);

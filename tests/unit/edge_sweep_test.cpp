@@ -581,7 +581,7 @@ TEST(SweepTitle, AnyStringIsATitle) {
         char* icon = nullptr;
         SDL_WM_GetCaption(&title, &icon);
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(std::string(title), t.substr(0, t.find('\0')));
+        EXPECT_EQ(std::string(title), t.substr(0, std::min(t.find('\0'), std::size_t{255})));
     }
 }
 

@@ -497,16 +497,49 @@ TEST(Load, WhatIsNotARegularFileIsRefusedAtOnce) {
     std::remove(saved.c_str());
 }
 
-// A file longer than any picture a canvas can take is refused before it is
-// read (a sparse file: it takes no room on the disk).
-TEST(Load, AFileLongerThanTheLargestPictureIsNotRead) {
-    const std::string file = temp_name("long.bmp");
-    write_file(file, encode(sample(3, 3), spec_of(24)));
-    ASSERT_EQ(truncate(file.c_str(), 16383LL * 32767 * 4 + (1 << 20) + 1), 0);
-    kept k;
-    EXPECT_FALSE(k.c.load(file));
-    k.expect_unchanged();
-    std::remove(file.c_str());
+// Bytes this process has read through read() so far (Linux's count); -1
+// where the system keeps none.
+long long bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long n = -1;
+    while (io >> key >> n)
+        if (key == "rchar:") return n;
+    return -1;
+}
+
+// A file is read no further than its header declares: a long file that is
+// no picture is refused after its first bytes, and a picture followed by
+// more (here gigabytes, past the largest picture) loads from its own bytes.
+// The files are sparse: they take no room on the disk.
+TEST(Load, AFileIsReadNoFurtherThanItsHeaderDeclares) {
+    const picture p = sample(3, 3);
+    const bytes good = encode(p, spec_of(24));
+    const long long largest = 16383LL * 32767 * 4 + (1 << 20);
+    const struct {
+        const char* name;
+        bytes head;
+        long long size;
+        bool loads;
+    } cases[] = {{"zeros", {}, 256LL << 20, false},
+                 {"zeros past the largest picture", {}, largest + 1, false},
+                 {"a picture then zeros", good, 256LL << 20, true},
+                 {"a picture then zeros past the largest picture", good, largest + 1, true}};
+    if (bytes_read() < 0) GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+    for (const auto& c : cases) {
+        const std::string file = temp_name("long.bmp");
+        write_file(file, c.head);
+        ASSERT_EQ(truncate(file.c_str(), c.size), 0);
+        kept k;
+        const long long before = bytes_read();
+        EXPECT_EQ(k.c.load(file), c.loads) << c.name;
+        EXPECT_LT(bytes_read() - before, 1 << 16) << c.name;
+        if (c.loads)
+            EXPECT_TRUE(same_picture(k.c, p)) << c.name;
+        else
+            k.expect_unchanged();
+        std::remove(file.c_str());
+    }
 }
 
 // A bad file leaves the window as it was too.

@@ -292,6 +292,9 @@ TEST(Pixel, ReadsTheWindow) {
 
 // ---- numbers as text ----------------------------------------------------------
 
+enum program_enum { colour_count = -3 };
+enum class level : short { low = 1, high = 300 };
+
 struct number_case {
     const char* name;
     std::function<text()> make;
@@ -333,6 +336,14 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"negative_zero", [] { return text(-0.0); }, "-0"},
         number_case{"infinity", [] { return text(-std::numeric_limits<double>::infinity()); }, "-inf"},
         number_case{"long_double", [] { return text(2.25L); }, "2.25"},
+        // Enums are numbers, as std::cout writes them: the library's own, a
+        // program's unscoped and scoped ones, whose values a char would cut.
+        number_case{"key_code", [] { return text(key_up); }, "65536"},
+        number_case{"key_escape", [] { return text(key_escape); }, "27"},
+        number_case{"button", [] { return text(btn_left); }, "1"},
+        number_case{"negated_button", [] { return text(-btn_left); }, "-1"},
+        number_case{"programs_enum", [] { return text(colour_count); }, "-3"},
+        number_case{"scoped_enum", [] { return text(level::high); }, "300"},
         number_case{"char_stays_a_character", [] { return text('A'); }, "A"},
         number_case{"string_stays_a_string", [] { return text(std::string("42")); }, "42"},
         number_case{"literal_stays_a_string", [] { return text("x"); }, "x"}),

@@ -2,6 +2,10 @@
 // program's pixels as a k x k block, while the program draws, reads the
 // mouse and saves in its own pixels.
 #include <climits>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "bmp_file.hpp"
 #include "events.hpp"
@@ -94,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZoomShows,
 TEST_F(Zoom, DrawingShowsOnlyAtRefresh) {
     ASSERT_TRUE(gout.zoom(2));
     open_window(8, 6);
-    gout << refresh << move_to(1, 1) << dot;
+    gout << refresh << color(255, 255, 255) << move_to(1, 1) << dot;  // the colour other tests left is not white
     EXPECT_TRUE(same_picture(window_shows(), picture(16, 12)));
     gout << refresh;
     picture want(8, 6);
@@ -165,6 +169,33 @@ TEST_F(Zoom, OpenRefusesAWindowTooLargeOnceZoomed) {
     EXPECT_EQ(window_shows().w, 16000);
 }
 
+// Loading a picture opens a window of its size, so a picture whose window
+// would be too large once zoomed is refused, and the window stays as it was.
+// Across (8192 x 2 is past the largest window) and down (16384 x 2).
+TEST_F(Zoom, LoadRefusesAPictureTooLargeOnceZoomedAndKeepsTheWindow) {
+    for (auto [w, h, fits_w, fits_h] : {std::tuple{8192, 1, 8191, 1}, std::tuple{1, 16384, 1, 16383}}) {
+        const std::string file = temp_name("zoomed_load.bmp");
+        ASSERT_TRUE(canvas(w, h).save(file));
+        ASSERT_TRUE(gout.zoom(2));
+        open_window(10, 6);
+        const picture want = draw_sample(gout);
+        gout << move_to(3, 2) << refresh;
+        SDL_Surface* before = SDL_GetVideoSurface();
+        EXPECT_FALSE(gout.load(file));
+        EXPECT_EQ(SDL_GetVideoSurface(), before);
+        EXPECT_EQ(std::make_pair(window_shows().w, window_shows().h), std::make_pair(20, 12));
+        EXPECT_TRUE(same_picture(gout, want));
+        EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(3, 2));
+        gout << refresh;
+        EXPECT_TRUE(same_picture(window_shows(), scaled(want, 2)));
+        // One pixel less fits.
+        ASSERT_TRUE(canvas(fits_w, fits_h).save(file));
+        ASSERT_TRUE(gout.load(file));
+        EXPECT_EQ(std::make_pair(window_shows().w, window_shows().h), std::make_pair(2 * fits_w, 2 * fits_h));
+        std::remove(file.c_str());
+    }
+}
+
 struct mouse_case {
     const char* name;
     SDL_Event pushed;
@@ -228,6 +259,27 @@ TEST(Title, SetBeforeOpenIsKeptAndSetAfterShowsAtOnce) {
     EXPECT_EQ(caption(), "cut");
     gout.title("");
     EXPECT_EQ(caption(), "");
+}
+
+// X ends a program whose title is megabytes long: a title is cut at 255
+// bytes, never inside a UTF-8 character.
+TEST(Title, ALongTitleIsCutOnACharacterBoundary) {
+    open_window(20, 10);
+    const std::string a254(254, 'a'), e_acute = "\xc3\xa9", euro = "\xe2\x82\xac";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(16 << 20, 'x'), std::string(255, 'x')},
+        {std::string(255, 'y'), std::string(255, 'y')},
+        {a254 + e_acute, a254},                        // a 2-byte character across the cut
+        {a254 + "b" + e_acute, a254 + "b"},            // one that starts after it
+        {std::string(253, 'a') + e_acute + "z", std::string(253, 'a') + e_acute},
+        {std::string(253, 'a') + euro, std::string(253, 'a')},
+        {std::string(300, '\x80'), std::string(255, '\x80')},  // no UTF-8: cut at 255
+    };
+    for (const auto& [t, want] : cases) {
+        gout.title(t);
+        const std::string shown = caption();
+        EXPECT_TRUE(shown == want) << t.size() << " bytes given, " << shown.size() << " shown";
+    }
 }
 
 }  // namespace

@@ -318,9 +318,10 @@ void shapes() {
         same(k.name, c, want);
     }
     {
-        canvas a(120, 20), b(120, 20);
-        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3);
-        b << move_to(0, 14) << text("42-72.51e+06A0.333333");
+        canvas a(200, 20), b(200, 20);
+        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3)
+          << text(key_up) << text(btn_left);
+        b << move_to(0, 14) << text("42-72.51e+06A0.333333655361");
         same("numbers_as_text", a, probe::read(b));
     }
     {
@@ -387,6 +388,35 @@ void same_shown(const std::string& name, const picture& want) {
                                                                                        "x" + std::to_string(got.h));
 }
 
+// Where the cases write their files: the folder given on the desktop, the
+// page's working folder (its in-memory files) in a page.
+std::string work_folder = ".";
+
+// A 24-bit BMP file of w x h whose pixels tell their places apart, with
+// `extra` bytes after the rows (which a reader has no need of).
+std::string write_bmp(const std::string& leaf, int w, int h, std::size_t extra = 0) {
+    const std::string name = work_folder + "/" + leaf;
+    const std::size_t row = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> b(54 + row * static_cast<std::size_t>(h) + extra, 0);
+    const auto put = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(10, 54), put(14, 40), put(18, static_cast<std::uint32_t>(w)), put(22, static_cast<std::uint32_t>(h));
+    b[26] = 1, b[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 54 + row * static_cast<std::size_t>(h - 1 - y) + static_cast<std::size_t>(x) * 3;
+            b[at] = static_cast<unsigned char>(x * 40), b[at + 1] = static_cast<unsigned char>(y * 60), b[at + 2] = 7;
+        }
+    for (std::size_t i = b.size() - extra; i < b.size(); ++i) b[i] = 0x5A;
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) return name;
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    return name;
+}
+
 void window_cases() {
     gout.title("Cases: a title");
     check("title_set_before_open_is_the_windows", window_title() == "Cases: a title", window_title());
@@ -408,6 +438,13 @@ void window_cases() {
     same_shown("zoom_refused_changes_nothing", scaled(want, 3));
     gout.title("Cases: another");
     check("title_set_while_open_shows_at_once", window_title() == "Cases: another", window_title());
+    gout.title(std::string(1 << 20, 'x'));
+    check("title_long_is_cut_at_255_bytes", window_title() == std::string(255, 'x'),
+          std::to_string(window_title().size()) + " bytes");
+    gout.title(std::string(254, 'a') + "\xc3\xa9");
+    check("title_cut_keeps_whole_characters", window_title() == std::string(254, 'a'),
+          std::to_string(window_title().size()) + " bytes");
+    gout.title("Cases: another");
     check("zoom_after_open", gout.zoom(2));
     same_shown("zoom_after_open_shows_the_picture_at_once", scaled(want, 2));
     same("zoom_after_open_keeps_the_picture", gout, want);
@@ -434,6 +471,25 @@ void window_cases() {
     emscripten_run_script("window.dispatchEvent(new MouseEvent('mouseup', {button: 0}));");
     gin >> ev;
 #endif
+    // Loading opens a window of the picture's size: a picture whose window
+    // would be too large at zoom 2 is refused, and the window stays.
+    const std::string wide = write_bmp("wide.bmp", 8192, 1);
+    check("load_refuses_a_picture_too_large_once_zoomed", !gout.load(wide));
+    same("load_refused_keeps_the_picture", gout, want);
+    gout << refresh;
+    same_shown("load_refused_keeps_the_window", scaled(want, 2));
+    std::remove(wide.c_str());
+    {
+        // Bytes after the rows are not the picture's: it loads from its own.
+        const std::string tail = write_bmp("tail.bmp", 5, 3, 100000);
+        canvas c(2, 2);
+        picture p(5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) p.at(x, y) = 0x070000u | static_cast<std::uint32_t>(y * 60 << 8 | x * 40);
+        check("load_reads_what_the_header_declares", c.load(tail));
+        same("load_with_bytes_after_the_rows", c, p);
+        std::remove(tail.c_str());
+    }
     check("zoom_1_again", gout.zoom(1));
     same_shown("zoom_1_shows_the_picture_as_it_is", want);
 }
@@ -686,6 +742,7 @@ void ticks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1) work_folder = argv[1];
     drawing();
     text_cases();
     stamps();
@@ -698,7 +755,7 @@ int main(int argc, char** argv) {
     ticks();
     limits();
 #endif
-    final_picture(std::string(argc > 1 ? argv[1] : ".") + "/library_cases.bmp");
+    final_picture(work_folder + "/library_cases.bmp");
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }

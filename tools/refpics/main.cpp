@@ -90,7 +90,7 @@ const std::vector<entry>& entries() {
                 gout << color(0, 120, 255) << fill_triangle(100, 0, 50, 9);),
         PICTURE("text(s)", "text", "Writes s with the built-in 8 x 17 font, starting at the pen, which stands on the row under the letters; each `\\n` starts a new line under the first. Also takes one char.",
                 gout << move_to(10, 25) << text("Hello!\nSecond line");),
-        PICTURE("text(n)", "text_number", "Writes a number as std::cout writes it: an integer in full, a floating-point number with up to six digits (2.5, 0.333333 for 1.0 / 3, 1e+06 for a million). A char is still a character: text('A') writes A, text(65) writes 65.",
+        PICTURE("text(n)", "text_number", "Writes a number as std::cout writes it: an integer in full, a floating-point number with up to six digits (2.5, 0.333333 for 1.0 / 3, 1e+06 for a million). A char is still a character: text('A') writes A, text(65) writes 65. An enum writes its number too: text(key_escape) writes 27, text(btn_left) writes 1.",
                 int score = 42;
                 gout << move_to(10, 20) << text("score ") << text(score);
                 gout << move_to(10, 40) << text(2.5) << text(" ") << text(-7) << text(" ") << text(1e6);
@@ -140,7 +140,7 @@ const std::vector<entry>& entries() {
         PICTURE("save(file)", "save", "Writes the picture to a BMP file, whole or not at all: false if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). This picture is the file it writes.",
                 gout << color(255, 120, 0) << move_to(10, 10) << box(99, 49);
                 gout.save("picture.bmp");),
-        PICTURE("load(file)", "load", "Reads a BMP file into the canvas, which takes the picture's size and pixels (new ones: copies made before keep the old), the pen in the middle; colour and transparency stay. It reads what save writes and what paint programs save: 24 and 32 bits a pixel, or 1, 4 and 8 with a palette, uncompressed. False, and the canvas left as it was, for a file that is missing, not a picture it reads, or bigger than a canvas can be. On gout the window takes the picture's size, as gout.open would, and shows it at the next refresh. A name without a folder is looked up in the current folder: ./run runs a program in the folder of its source, and a page carries the .bmp files beside its source. Here a sprite is saved, then loaded back and stamped twice.",
+        PICTURE("load(file)", "load", "Reads a BMP file into the canvas, which takes the picture's size and pixels (new ones: copies made before keep the old), the pen in the middle; colour and transparency stay. It reads what save writes and what paint programs save: 24 and 32 bits a pixel, or 1, 4 and 8 with a palette, uncompressed. False, and the canvas left as it was, for a file that is missing, not a picture it reads, shorter than its header says, or bigger than a canvas can be. Only the header and what it declares are read, so a long file that is no picture is refused at once, and bytes after the picture are left alone. On gout the window takes the picture's size, as gout.open would, and shows it at the next refresh; a picture whose window would be too large at the zoom asked for is refused, and the window stays as it was. A name without a folder is looked up in the current folder: ./run runs a program in the folder of its source, and a page carries the .bmp files beside its source. Here a sprite is saved, then loaded back and stamped twice.",
                 canvas made(16, 12);
                 made << color(255, 200, 0) << move_to(0, 11) << line(8, -11) << line(7, 11) << line(-15, 0);
                 made.save("sprite.bmp");
@@ -195,7 +195,7 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gout.open(w, h, fullscreen)", "Opens the window, w x h, black, pen in the middle (or the whole screen when fullscreen is true); false if refused. Opening again replaces the window. Without fullscreen, and through a `canvas&` that is gout, it opens a window too.",
                    gout.open(640, 480);
                    gout.open(800, 600, true);),
-        NO_PICTURE("gout.title(t)", "Sets the window's title, shown by the window's frame (in a browser, the page's title). It may come before open, and kept for every window opened after, or while the window is open, which shows it at once. Until a program sets one, the title is the program's name: its file's name without the folder, or in a browser the page's name.",
+        NO_PICTURE("gout.title(t)", "Sets the window's title, shown by the window's frame (in a browser, the page's title). It may come before open, and kept for every window opened after, or while the window is open, which shows it at once. Until a program sets one, the title is the program's name: its file's name without the folder, or in a browser the page's name. A title longer than 255 bytes is cut there (never inside a UTF-8 character), since no frame shows more and X refuses a very long one.",
                    gout.title("Snake");
                    gout.open(320, 200);
                    gout.title("Snake: 3 points");),

@@ -128,7 +128,7 @@ public:
     static groutput& instance();                // the one screen
     bool open(unsigned width, unsigned height,
               bool fullscreen = false);         // opens the window (or the whole screen); pen in the middle
-    void title(const string& t);                // the window's title, before or after open; by default the program's name
+    void title(const string& t);                // the window's title, before or after open; by default the program's name; cut at 255 bytes
     bool zoom(int k);                           // the window shows each pixel as k x k (k >= 1); the program keeps its own pixels; false if refused
     using canvas::operator=;                    // gout = c takes c's pen (if inside), colour and switch; the window stays
     void refresh() override;                    // shows everything drawn since the last refresh
@@ -255,6 +255,8 @@ struct text {                                   // writes text at the pen with t
     text(char c) : str(1, c) {}                 // a char is a character: text('A') writes A
     template <class N, std::enable_if_t<std::is_arithmetic<N>::value && !std::is_same<N, char>::value, int> = 0>
     text(N n) : str(detail::number_text(n)) {} // a number as std::cout writes it: 42, -7, 2.5, 1e+06
+    template <class E, std::enable_if_t<std::is_enum<E>::value, int> = 0>
+    text(E e) : str(detail::number_text(static_cast<std::underlying_type_t<E>>(e))) {} // an enum is its number: text(key_escape) writes 27
     void operator()(canvas& out) const { out.draw_text(str); }
 };
 
