@@ -403,8 +403,9 @@ namespace detail {
 // input only while the program sleeps. So drawing counts the pixels it does,
 // and every page_turn_pixels of them the page gets its turn when one is due
 // (a frame on), so that a loop that only draws leaves the page responsive: on
-// the drawing path it is one subtraction and one branch. A desktop's window
-// needs nothing of the program, and there it is nothing at all.
+// the drawing path it is one subtraction and one branch (docs/web.md has
+// what that costs). A desktop's window needs nothing of the program, and
+// there it is nothing at all.
 #ifdef __EMSCRIPTEN__
 inline int page_pixels_left = 0;
 void page_turn();  // resets the count, then the page's turn if due
