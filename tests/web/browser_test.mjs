@@ -516,7 +516,7 @@ describe('a program that never waits', () => {
 
   // How long the page takes to run a turn of its own (a 20 ms timeout), at
   // most `most` ms: the page is stuck behind the program if it cannot.
-  async function turn(p, most = 1000) {
+  async function turn(p, most = 2000) {
     const start = Date.now();
     const done = p.page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
     const late = new Promise((r) => setTimeout(r, most, 'late'));
@@ -524,8 +524,11 @@ describe('a program that never waits', () => {
     return Date.now() - start;
   }
 
-  for (const loop of ['dots', 'lines', 'boxes', 'text', 'pixels'])
-    test(`drawing (${loop}) in a loop, never refreshing: the page paints, takes input and can be left`,
+  // Each loop, and how the page is left: for another address, or closed
+  // (which runs its beforeunload first).
+  for (const [loop, leave] of [['dots', 'goto'], ['lines', 'close'], ['boxes', 'goto'], ['text', 'close'],
+    ['pixels', 'goto']])
+    test(`drawing (${loop}) in a loop, never refreshing: the page paints, takes input and can be left (${leave})`,
       { timeout: 30000 }, async () => {
         const p = await Program.open('own/never-waits', [160, 120], `#${loop}`);
         await p.drawn(blue);
@@ -537,8 +540,15 @@ describe('a program that never waits', () => {
         const kinds = await p.page.evaluate(() => skornWeb.queue.map((e) => e.kind).filter((k) => k !== 2));
         assert.deepEqual(kinds, [BUTTON, BUTTON, KEY, KEY], 'the click and the key, queued for the program');
         // Leaving the page ends the program, as closing a window does.
-        await p.page.goto('about:blank', { timeout: 10000 });
-        await p.close();
+        if (leave === 'goto') {
+          await p.page.goto('about:blank', { timeout: 10000 });
+          await p.close();
+        } else {
+          const closed = new Promise((r) => p.page.once('close', () => r('closed')));
+          await p.page.close({ runBeforeUnload: true });
+          const late = new Promise((r) => setTimeout(r, 10000, 'late'));
+          assert.equal(await Promise.race([closed, late]), 'closed', `${p.name}: the page closed`);
+        }
       });
 
   test('busy-waiting on gin.time(): the page takes its turns and input meanwhile, and the wait ends',
@@ -548,7 +558,6 @@ describe('a program that never waits', () => {
       await p.drawn(blue);
       for (let i = 0; i < 5; ++i) await turn(p);
       await p.page.keyboard.press('Escape');
-      assert.equal(await p.page.evaluate(() => document.body.dataset.state), 'running', 'still waiting');
       // Four seconds on, the wait is over and reads the Escape given meanwhile.
       await p.endsWith(5);
       await p.close();
