@@ -28,6 +28,9 @@ EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
 // 0: for as long as it takes).
 EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
+// Whether main is running: only then may the program sleep (after it, the
+// page runs the exit in a call of its own, which cannot be put off).
+EM_JS(int, skorn_web_in_main, (), { return skornWeb.inMain ? 1 : 0; });
 EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(void, skorn_web_title, (const char* t), { skornWeb.title(t ? UTF8ToString(t) : null); });
@@ -73,6 +76,7 @@ surface* window = nullptr;
 
 // The page paints and takes input only while the program sleeps.
 void sleep_ms(unsigned ms) {
+    if (!skorn_web_in_main()) return;
     emscripten_sleep(ms);
     last_yield = emscripten_get_now();
 }
@@ -257,8 +261,9 @@ bool wait(input& in) {
 }
 
 // The page's input comes only while the program sleeps: a program that
-// polls (or asks what is held) without ever waiting still gives the page a
-// turn once a frame, as present() does.
+// polls, asks what is held or the time, or only draws (detail::page_turn),
+// without ever waiting still gives the page a turn once a frame, as
+// present() does. The page can then be left, which ends the program.
 void look() {
     if (emscripten_get_now() - last_yield >= 1000.0 / 60) sleep_ms(0);
 }
@@ -268,7 +273,11 @@ bool poll(input& in) {
     return take_next(in, emscripten_get_now());
 }
 
-int now() { return static_cast<int>(emscripten_get_now() - started); }
+// A program may wait by watching the clock: the page keeps its turns.
+int now() {
+    look();
+    return static_cast<int>(emscripten_get_now() - started);
+}
 
 // SDL 1.2 counts its timers in steps of 10 ms and rounds a period up to them.
 void timer_start(int ms) {
@@ -291,4 +300,16 @@ void discard_waiting() {
 }
 
 }  // namespace backend
+
+// Drawing's hook (graphics.hpp): a look every so many pixels. A look reads
+// the clock, costing about what a few dozen dots do, so 16384 of them (some
+// 0.1 ms of dots) make it vanish in the drawing's time while a frame's turn
+// still comes within a fraction of a millisecond of being due.
+constexpr int page_turn_pixels = 1 << 14;
+
+void detail::page_turn() {
+    page_pixels_left = page_turn_pixels;
+    backend::look();
+}
+
 }  // namespace skorn

@@ -12,9 +12,12 @@ Module.postRun.push(function () {
   var ended = function (e) {
     if (!(e instanceof ExitStatus)) throw e;
   };
+  skornWeb.inMain = true;
   ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }).then(function (status) {
+    skornWeb.inMain = false;
     _exit(status);
   }, function (e) {
+    skornWeb.inMain = false;
     // exit() called in the program while main was waiting: it found the
     // runtime still kept alive for main, and so told no one.
     ended(e);
@@ -95,6 +98,7 @@ var skornWeb = (function () {
     words: null,
     framePending: false,
     waiter: null,       // wakes the program's wait
+    inMain: false,      // main is running, so the program may sleep
     buttonsHeld: 0,
     listeners: [],      // all removed at shutdown, so nothing comes after it
 

@@ -38,6 +38,11 @@ std::uint32_t no_pixels[max_width];
 
 bool has_pixels(const detail::surface_ref& r) { return r.first != no_pixels; }
 
+// What a drawing call did, in pixels (at least 1, whatever it drew), for the
+// page's turns (detail::drawn): an estimate that may be high but is never far
+// low, so a loop of big calls yields as often as one of dots.
+void drew(long long pixels) { detail::drawn(static_cast<int>(std::min<long long>(std::max(pixels, 1LL), 1 << 30))); }
+
 }  // namespace
 
 // The record of every canvas without pixels: size 0 x 0, so the pen can never
@@ -262,6 +267,7 @@ void canvas::transparent(bool on) { transp = on; }
 // steps that stay inside is known before the walk, which then needs no check.
 void canvas::line_by(long long x, long long y) {
     const detail::surface_ref& s = *buf;
+    drew(std::min(std::max(x < 0 ? -x : x, y < 0 ? -y : y), static_cast<long long>(s.w) + s.h));
     if (!has_pixels(s)) return;
     const long long ax = x < 0 ? -x : x;
     const long long ay = y < 0 ? -y : y;
@@ -302,18 +308,21 @@ void canvas::line_by(long long x, long long y) {
 // Both corners are inside once the pen has moved; the rectangle still goes
 // through the one clipping helper before it is filled.
 void canvas::box_to_corner(long long fx, long long fy) {
+    drew(1);
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
     const detail::surface_ref& s = *buf;
     area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
            (py > fy ? py - fy : fy - py) + 1};
     if (!a.clip_to(s.w, s.h)) return;
+    drew(a.w * a.h);
     pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(draw_clr));
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
     const detail::surface_ref& from = *c.buf;
     const detail::surface_ref& to = *buf;
+    drew(1);
     if (!has_pixels(from) || !has_pixels(to)) return;
 
     area src{x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, block_size(x2, from.w), block_size(y2, from.h)};
@@ -322,6 +331,7 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     dst.w = src.w;
     dst.h = src.h;
     if (!dst.clip_to(to.w, to.h, &src)) return;
+    drew(dst.w * dst.h);
     pixels::copy(src.in(from), from.stride, dst.in(to), to.stride, static_cast<int>(dst.w), static_cast<int>(dst.h),
                  c.transp);
 }
@@ -334,17 +344,51 @@ namespace {
 shapes::target target_of(const detail::surface_ref& s, int colour) {
     return {s.first, s.stride, s.w, s.h, static_cast<std::uint32_t>(colour)};
 }
+
+// What a shape round the pen of radii rx, ry costs at most, in pixels: its
+// outline or its box, as far as either is in view.
+long long round_cost(const detail::surface_ref& s, long long rx, long long ry, bool filled) {
+    rx = std::max(0LL, std::min(rx, 2LL * s.w));
+    ry = std::max(0LL, std::min(ry, 2LL * s.h));
+    if (!filled) return std::min(4 * (rx + ry), 4LL * (s.w + s.h));
+    return std::min(2 * rx + 1, static_cast<long long>(s.w)) * std::min(2 * ry + 1, static_cast<long long>(s.h));
+}
+
+// The same for the triangle of the pen and two more corners (all relative
+// to the pen, each at most an int away): its three sides, or its box.
+long long triangle_cost(const detail::surface_ref& s, long long x1, long long y1, long long x2, long long y2,
+                   bool filled) {
+    const auto side = [&](long long dx, long long dy) {
+        return std::min(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy), static_cast<long long>(s.w) + s.h);
+    };
+    if (!filled) return side(x1, y1) + side(x2 - x1, y2 - y1) + side(x2, y2);
+    const long long w = std::max({0LL, x1, x2}) - std::min({0LL, x1, x2}) + 1;
+    const long long h = std::max({0LL, y1, y2}) - std::min({0LL, y1, y2}) + 1;
+    return std::min(w, static_cast<long long>(s.w)) * std::min(h, static_cast<long long>(s.h));
+}
+
 }  // namespace
 
 // A canvas without pixels has size 0 x 0: every shape finds no row in view.
-void canvas::draw_circle(int r) { shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, false); }
-void canvas::draw_filled_circle(int r) { shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, true); }
-void canvas::draw_ellipse(int rx, int ry) { shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, false); }
+void canvas::draw_circle(int r) {
+    drew(round_cost(*buf, r, r, false));
+    shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, false);
+}
+void canvas::draw_filled_circle(int r) {
+    drew(round_cost(*buf, r, r, true));
+    shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, true);
+}
+void canvas::draw_ellipse(int rx, int ry) {
+    drew(round_cost(*buf, rx, ry, false));
+    shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, false);
+}
 void canvas::draw_filled_ellipse(int rx, int ry) {
+    drew(round_cost(*buf, rx, ry, true));
     shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, true);
 }
 
 void canvas::draw_triangle(int x1, int y1, int x2, int y2) {
+    drew(triangle_cost(*buf, x1, y1, x2, y2, false));
     const shapes::target t = target_of(*buf, draw_clr);
     if (t.w == 0) return;
     const long long ax = pt_x + static_cast<long long>(x1), ay = pt_y + static_cast<long long>(y1);
@@ -355,6 +399,7 @@ void canvas::draw_triangle(int x1, int y1, int x2, int y2) {
 }
 
 void canvas::draw_filled_triangle(int x1, int y1, int x2, int y2) {
+    drew(triangle_cost(*buf, x1, y1, x2, y2, true));
     shapes::fill_triangle(target_of(*buf, draw_clr), {pt_x, pt_y},
                           {pt_x + static_cast<long long>(x1), pt_y + static_cast<long long>(y1)},
                           {pt_x + static_cast<long long>(x2), pt_y + static_cast<long long>(y2)});
@@ -364,6 +409,7 @@ void canvas::draw_filled_triangle(int x1, int y1, int x2, int y2) {
 // refused has no pixels to read.
 int canvas::pixel(int x, int y) const {
     const detail::surface_ref& s = *buf;
+    drew(1);
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.w) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(s.h) || !has_pixels(s))
         return -1;
@@ -430,6 +476,8 @@ void canvas::draw_text(const string& str) {
     const int ascent = charheight - chardescent;
     const auto fits = [&] { return pt_y - ascent >= 0 && pt_y + chardescent < buf->h; };
     const int left = pt_x;
+    const auto chars = static_cast<long long>(std::min<std::size_t>(str.size(), 1u << 30));
+    drew(std::min(chars * charwidth * charheight, static_cast<long long>(buf->w) * buf->h + chars));
     if (!fits()) return;
     const detail::surface_ref& s = *buf;
     if (!has_pixels(s)) return;

@@ -109,14 +109,15 @@ async function shot(page) {
 // ---- a program's page ----------------------------------------------------------
 
 class Program {
-  static async open(name, size) {
+  // `hash`: the end of the page's address, which some test programs read.
+  static async open(name, size, hash = '') {
     const p = new Program();
-    p.name = name;
+    p.name = name + hash;
     p.page = await context.newPage();
     p.output = [];
     p.page.on('console', (m) => p.output.push(m.text()));
     p.page.on('pageerror', (e) => p.output.push(`page error: ${e.message}`));
-    await p.page.goto(`${base}/${name}/`);
+    await p.page.goto(`${base}/${name}/${hash}`);
     await p.until(async () => p.page.evaluate(() => document.body.dataset.state), (s) => s === 'running',
       'the page running its program');
     const box = await p.until(async () => p.page.locator('#canvas').boundingBox(),
@@ -505,6 +506,62 @@ describe("a learner's one-file program", () => {
     await p.endsWith(0);
     await p.close();
   });
+});
+
+// ---- a program that never waits ---------------------------------------------------------
+
+describe('a program that never waits', () => {
+  const KEY = 1, BUTTON = 3;
+  const blue = (pic) => pic.pixel(80, 60).join() === '0,0,80' || `the middle is ${pic.pixel(80, 60)}`;
+
+  // How long the page takes to run a turn of its own (a 20 ms timeout), at
+  // most `most` ms: the page is stuck behind the program if it cannot.
+  async function turn(p, most = 2000) {
+    const start = Date.now();
+    const done = p.page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+    const late = new Promise((r) => setTimeout(r, most, 'late'));
+    assert.notEqual(await Promise.race([done, late]), 'late', `${p.name}: the page had no turn within ${most} ms`);
+    return Date.now() - start;
+  }
+
+  // Each loop, and how the page is left: for another address, or closed
+  // (which runs its beforeunload first).
+  for (const [loop, leave] of [['dots', 'goto'], ['lines', 'close'], ['boxes', 'goto'], ['text', 'close'],
+    ['pixels', 'goto']])
+    test(`drawing (${loop}) in a loop, never refreshing: the page paints, takes input and can be left (${leave})`,
+      { timeout: 30000 }, async () => {
+        const p = await Program.open('own/never-waits', [160, 120], `#${loop}`);
+        await p.drawn(blue);
+        for (let i = 0; i < 5; ++i) await turn(p);
+        await p.point(50, 50);
+        await p.page.mouse.down();
+        await p.page.mouse.up();
+        await p.page.keyboard.press('a');
+        const kinds = await p.page.evaluate(() => skornWeb.queue.map((e) => e.kind).filter((k) => k !== 2));
+        assert.deepEqual(kinds, [BUTTON, BUTTON, KEY, KEY], 'the click and the key, queued for the program');
+        // Leaving the page ends the program, as closing a window does.
+        if (leave === 'goto') {
+          await p.page.goto('about:blank', { timeout: 10000 });
+          await p.close();
+        } else {
+          const closed = new Promise((r) => p.page.once('close', () => r('closed')));
+          await p.page.close({ runBeforeUnload: true });
+          const late = new Promise((r) => setTimeout(r, 10000, 'late'));
+          assert.equal(await Promise.race([closed, late]), 'closed', `${p.name}: the page closed`);
+        }
+      });
+
+  test('busy-waiting on gin.time(): the page takes its turns and input meanwhile, and the wait ends',
+    { timeout: 30000 }, async () => {
+      const p = await Program.open('own/never-waits', [160, 120], '#clock');
+      // The blue is shown before the wait and replaced by green after it.
+      await p.drawn(blue);
+      for (let i = 0; i < 5; ++i) await turn(p);
+      await p.page.keyboard.press('Escape');
+      // Four seconds on, the wait is over and reads the Escape given meanwhile.
+      await p.endsWith(5);
+      await p.close();
+    });
 });
 
 // ---- the zoom lesson: a title, and a 130 x 100 picture zoomed 4 times -------------------

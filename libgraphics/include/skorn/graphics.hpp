@@ -400,6 +400,25 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 // because the compiler needs it to make drawing fast.
 // ===========================================================================
 
+namespace detail {
+// In a page the program runs on the page's one thread, which paints and takes
+// input only while the program sleeps. So drawing counts the pixels it does,
+// and every page_turn_pixels of them the page gets its turn when one is due
+// (a frame on), so that a loop that only draws leaves the page responsive: on
+// the drawing path it is one subtraction and one branch (docs/web.md has
+// what that costs). A desktop's window needs nothing of the program, and
+// there it is nothing at all.
+#ifdef __EMSCRIPTEN__
+inline int page_pixels_left = 0;
+void page_turn();  // resets the count, then the page's turn if due
+inline void drawn(int pixels) {
+    if ((page_pixels_left -= pixels) < 0) page_turn();
+}
+#else
+inline void drawn(int) {}
+#endif
+}  // namespace detail
+
 // The one check every pen move passes: the pen moves only to a point inside,
 // in 64-bit arithmetic so that no int argument can wrap (and one unsigned
 // compare a side, where a negative number is a huge one). Both sizes are read
@@ -433,6 +452,7 @@ inline void canvas::draw_dot() {
     };
     const detail::surface_ref& s = *buf;
     reinterpret_cast<word*>(s.first)[pt_y * s.stride + pt_x].v = static_cast<std::uint32_t>(draw_clr);
+    detail::drawn(1);
 }
 
 inline void canvas::draw_line(int x, int y) { line_by(x, y); }
