@@ -51,6 +51,31 @@ msg=$("$REPLAY" --frames none --out text --compare text.bmp \
 expect_eq "unreadable reference: status" 66 $?
 expect_match "unreadable reference: message" "^replay: cannot read text.bmp: not a BMP picture" "$msg"
 
+# Two runs at once in one frames folder (a teacher's parallel loop on the
+# default --out): the second is refused while the first holds the folder, so
+# neither can judge the other's frame; one that saves no frames leaves the
+# first's alone.  The first run's program puts a frame there and waits.
+rm -f started go
+"$REPLAY" --out shared --timeout 30 --script-text "key a" -- bash -c \
+    'cp reference.bmp shared/frame-000001.bmp; touch started; while [[ ! -e go ]]; do sleep 0.1; done' \
+    >/dev/null 2>&1 &
+first=$!
+for ((i = 0; i < 100; ++i)); do [[ -e started ]] && break; sleep 0.1; done
+msg=$("$REPLAY" --out shared --compare reference.bmp \
+      --script-text "click left 5 6" -- "$PROBE" --timer 0 2>&1 >/dev/null)
+expect_eq "folder in use: status" 75 $?
+expect_eq "folder in use: message" \
+    "replay: the frames folder $PWD/shared is in use by another run; give each run a --out of its own" "$msg"
+"$REPLAY" --out shared --frames none --script-text "key a" -- "$PROBE" --timer 0 >/dev/null 2>&1
+expect_eq "folder in use, no frames wanted: status" 0 $?
+[[ -e shared/frame-000001.bmp ]] || fail "folder in use, no frames wanted: the first run's frame was removed"
+touch go
+wait "$first"
+expect_eq "folder in use: the first run's status" 0 $?
+msg=$("$REPLAY" --out shared --compare reference.bmp \
+      --script-text "click left 3 4" -- "$PROBE" --timer 0 2>&1 >/dev/null)
+expect_eq "folder free again: status" 0 $?
+
 # A frames folder that cannot be written, holding an old frame that matches:
 # the run is refused before it starts, as this run's frame could not be
 # saved and the old one would pass for it.
