@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ constexpr int kExitNoSdl = 70;     // an SDL function could not be found
 constexpr int kExitNotSaved = 73;  // a frame could not be saved
 constexpr int kWaitsAfterEnd = 10; // failed SDL_WaitEvent calls before giving up
 constexpr long kPollsAfterEnd = 100000;
+constexpr int kGraceAfterEnd = 5;  // real seconds from the last close to the program's end
 constexpr Uint32 kDefaultPeriod = 10;  // a tick before any timer ever ran
 
 template <typename F>
@@ -151,7 +153,7 @@ struct State {
     std::string log_path;
     std::FILE* log = nullptr;
 
-    std::recursive_mutex mutex;
+    std::recursive_timed_mutex mutex;
     Clock now;
     std::thread::id main_thread = std::this_thread::get_id();
 
@@ -310,7 +312,7 @@ void at_exit(int status, void*) {
     State& s = st();
     if (!s.used) return;
     {
-        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
         flush_last_frame();
     }
     if (s.frames_not_saved == 0 || status != 0) return;
@@ -330,7 +332,7 @@ __attribute__((constructor)) void replay_init() {
 __attribute__((destructor)) void replay_fini() {
     State& s = st();
     if (!s.used) return;
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     flush_last_frame();
     if (s.pc < s.script.steps.size())
         logf("end: the program finished before the script; next unplayed line %d",
@@ -565,6 +567,28 @@ Advance advance() {
     _exit(kExitGaveUp);
 }
 
+// A program that reads on after the close without ending (a loop whose reads
+// return at once, never reaching SDL) would spin until --timeout, with no
+// read here to count: a real-time grace stops it instead.
+void watch_the_end() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kGraceAfterEnd));
+        State& s = st();
+        // A main thread stuck inside a call of its own keeps the frame.
+        std::unique_lock<std::recursive_timed_mutex> lock(s.mutex, std::defer_lock);
+        if (lock.try_lock_for(std::chrono::seconds(1))) {
+            logf("end: gave up: the program had not ended %d s after the close", kGraceAfterEnd);
+            flush_last_frame();
+        }
+        std::fprintf(stderr,
+                     "replay: the script %s has ended and the window was closed, but the program "
+                     "had not ended %d s later; stopping it\n",
+                     s.script_name.c_str(), kGraceAfterEnd);
+        std::fflush(nullptr);
+        _exit(kExitGaveUp);
+    }).detach();
+}
+
 void clock_overflow() {
     State& s = st();
     logf("end: the virtual clock would pass 4294967295 ms");
@@ -619,6 +643,7 @@ bool end_of_script() {
     std::memset(&ev, 0, sizeof ev);
     ev.type = SDL_QUIT;
     post(ev);
+    watch_the_end();
     return true;
 }
 
@@ -631,7 +656,7 @@ extern "C" {
 int SDL_WaitEvent(SDL_Event* event) {
     PASS_SDL_CALLS(SDL_WaitEvent, event);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     while (true) {
         if (take(event)) return 1;
         if (advance() != Advance::Exhausted) continue;
@@ -646,7 +671,7 @@ int SDL_WaitEvent(SDL_Event* event) {
 int SDL_PollEvent(SDL_Event* event) {
     PASS_SDL_CALLS(SDL_PollEvent, event);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     while (true) {
         if (take(event)) return 1;
         Advance a = advance();
@@ -670,7 +695,7 @@ Uint32 SDL_GetTicks(void) {
 void SDL_PumpEvents(void) {
     if (from_sdl(__builtin_return_address(0))) return REAL(SDL_PumpEvents)();
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     REAL(SDL_PumpEvents)();
     SDL_Event queued;
     if (REAL(SDL_PeepEvents)(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
@@ -691,7 +716,7 @@ void SDL_Delay(Uint32 ms) {
     PASS_SDL_CALLS(SDL_Delay, ms);
     State& s = use();
     if (std::this_thread::get_id() != s.main_thread) return REAL(SDL_Delay)(ms);
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     if (s.pace_clock)
         play_until(static_cast<std::uint64_t>(s.now) + ms);
     else
@@ -701,7 +726,7 @@ void SDL_Delay(Uint32 ms) {
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param) {
     PASS_SDL_CALLS(SDL_AddTimer, interval, callback, param);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     if (!callback) return nullptr;
     Timer* t = add_timer(interval);
     t->callback = callback;
@@ -714,7 +739,7 @@ SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* p
 SDL_bool SDL_RemoveTimer(SDL_TimerID id) {
     PASS_SDL_CALLS(SDL_RemoveTimer, id);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     auto n = reinterpret_cast<std::uintptr_t>(id);
     if (n == 0 || n > s.timers.size() || !s.timers[n - 1]->active) return SDL_FALSE;
     remove_timer(s.timers[n - 1].get(), "");
@@ -724,7 +749,7 @@ SDL_bool SDL_RemoveTimer(SDL_TimerID id) {
 int SDL_SetTimer(Uint32 interval, SDL_TimerCallback callback) {
     PASS_SDL_CALLS(SDL_SetTimer, interval, callback);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     if (s.legacy_timer) remove_timer(s.legacy_timer, "");
     if (interval && callback) {
         Timer* t = add_timer(interval);
@@ -737,7 +762,7 @@ int SDL_SetTimer(Uint32 interval, SDL_TimerCallback callback) {
 
 SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     // SDL clears (and may flip) the new surface itself: that is no frame.
     s.in_set_mode = true;
     SDL_Surface* surface = REAL(SDL_SetVideoMode)(width, height, bpp, flags);
@@ -757,7 +782,7 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
 int SDL_ShowCursor(int toggle) {
     PASS_SDL_CALLS(SDL_ShowCursor, toggle);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     int was = s.cursor_wanted ? SDL_ENABLE : SDL_DISABLE;
     if (toggle != SDL_QUERY) s.cursor_wanted = toggle != SDL_DISABLE;
     // Saved frames hold only what the program drew, so the cursor stays off.
@@ -768,7 +793,7 @@ int SDL_ShowCursor(int toggle) {
 int SDL_Flip(SDL_Surface* screen) {
     PASS_SDL_CALLS(SDL_Flip, screen);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     bool outer = !s.in_present;
     present(screen);
     s.in_present = true;
@@ -780,7 +805,7 @@ int SDL_Flip(SDL_Surface* screen) {
 void SDL_UpdateRects(SDL_Surface* screen, int count, SDL_Rect* rects) {
     PASS_SDL_CALLS(SDL_UpdateRects, screen, count, rects);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     bool outer = !s.in_present;
     present(screen);
     s.in_present = true;
@@ -791,7 +816,7 @@ void SDL_UpdateRects(SDL_Surface* screen, int count, SDL_Rect* rects) {
 void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     PASS_SDL_CALLS(SDL_UpdateRect, screen, x, y, w, h);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     bool outer = !s.in_present;
     present(screen);
     s.in_present = true;
@@ -802,7 +827,7 @@ void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
 void SDL_Quit(void) {
     State& s = use();
     {
-        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
         flush_last_frame();
     }
     REAL(SDL_Quit)();
@@ -819,7 +844,7 @@ Uint8 SDL_GetMouseState(int* x, int* y) {
 Uint8 SDL_GetRelativeMouseState(int* x, int* y) {
     PASS_SDL_CALLS(SDL_GetRelativeMouseState, x, y);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     if (x) *x = s.rel_x;
     if (y) *y = s.rel_y;
     s.rel_x = s.rel_y = 0;
@@ -830,7 +855,7 @@ Uint8 SDL_GetRelativeMouseState(int* x, int* y) {
 void SDL_WarpMouse(Uint16 x, Uint16 y) {
     PASS_SDL_CALLS(SDL_WarpMouse, x, y);
     State& s = use();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     motion_to(x, y);
 }
 

@@ -1,6 +1,7 @@
-// replay-run [--preload LIB] SECONDS PROGRAM [ARGS...]: runs PROGRAM and
-// tells how it ended, so the launcher can tell a timeout, a kill by a signal
-// and an exit status apart (a shell sees 137 for both SIGKILL and exit(137)).
+// replay-run [--preload LIB] [--parent PID] SECONDS PROGRAM [ARGS...]: runs
+// PROGRAM and tells how it ended, so the launcher can tell a timeout, a kill
+// by a signal and an exit status apart (a shell sees 137 for both SIGKILL and
+// exit(137)).
 //
 //   the program's own exit status  when it exits by itself
 //   124  it ran longer than SECONDS (0 = no limit) of real time and was
@@ -12,10 +13,19 @@
 // Each case but the program's own status prints one line on standard error.
 // --preload puts LIB first in the program's LD_PRELOAD (and not in this
 // helper's).  SIGTERM, SIGINT, SIGHUP and SIGQUIT sent to the helper are
-// passed on to the program.
+// passed on to the program, and SIGKILL follows 5 s later.
+//
+// Nothing outlives the run: the program gets a process group of its own,
+// and the whole group is killed when the program ends, at the timeout, and
+// when this helper dies, even by SIGKILL: a watchdog outside both groups
+// kills the program's group then.  --parent PID (the launcher) makes this
+// helper die with its parent, which a grader's timeout may SIGKILL.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -39,8 +49,43 @@ double now() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: replay-run [--preload LIB] SECONDS PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: replay-run [--preload LIB] [--parent PID] SECONDS PROGRAM [ARGS...]\n");
     return kExitUsage;
+}
+
+// Asks for `sig` when the parent dies; false when it is gone already (it
+// died before the request, or is not `parent`).
+bool die_with_parent(int sig, pid_t parent) {
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, sig);
+#else
+    (void)sig;
+#endif
+    return getppid() == parent;
+}
+
+// The watchdog: waits on `guard` until this helper says the run is over
+// (a byte) or dies (end of file), and then kills the program's group, whose
+// number comes first.  It sits in a group of its own, so a kill of the
+// launcher's group leaves it to clean up, and holds none of the caller's
+// pipes, so a caller that reads the output is not kept waiting.
+void watch(int guard) {
+    setpgid(0, 0);
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+        if (null > 2) close(null);
+    }
+    pid_t group = 0;
+    ssize_t got;
+    while ((got = read(guard, &group, sizeof group)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof group)) _exit(0);
+    char done;
+    while ((got = read(guard, &done, 1)) < 0 && errno == EINTR) {
+    }
+    if (got != 1) kill(-group, SIGKILL);
+    _exit(0);
 }
 
 }  // namespace
@@ -48,8 +93,14 @@ int usage() {
 int main(int argc, char** argv) {
     int i = 1;
     const char* preload = nullptr;
+    long parent = 0;
     if (i + 1 < argc && !std::strcmp(argv[i], "--preload")) {
         preload = argv[i + 1];
+        i += 2;
+    }
+    if (i + 1 < argc && !std::strcmp(argv[i], "--parent")) {
+        parent = std::atol(argv[i + 1]);
+        if (parent <= 0) return usage();
         i += 2;
     }
     if (argc - i < 2) return usage();
@@ -71,6 +122,25 @@ int main(int argc, char** argv) {
     signal(SIGCHLD, SIG_DFL);  // an ignored SIGCHLD would reap the program unseen
     sigprocmask(SIG_BLOCK, &waited, &old);
 
+    // SIGKILL: the watchdog cleans up after this helper.
+    if (parent && !die_with_parent(SIGKILL, static_cast<pid_t>(parent))) return kExitKilled;
+    const pid_t self = getpid();
+    int guard[2];
+    if (pipe2(guard, O_CLOEXEC) != 0) {
+        std::perror("replay: pipe");
+        return 126;
+    }
+    pid_t watchdog = fork();
+    if (watchdog < 0) {
+        std::perror("replay: fork");
+        return 126;
+    }
+    if (watchdog == 0) {
+        close(guard[1]);
+        watch(guard[0]);
+    }
+    close(guard[0]);
+
     int report[2];  // tells the errno of a failed exec
     if (pipe2(report, O_CLOEXEC) != 0) {
         std::perror("replay: pipe");
@@ -82,6 +152,8 @@ int main(int argc, char** argv) {
         return 126;
     }
     if (child == 0) {
+        setpgid(0, 0);
+        if (!die_with_parent(SIGKILL, self)) _exit(127);
         sigprocmask(SIG_SETMASK, &old, nullptr);
         if (preload) {
             const char* was = std::getenv("LD_PRELOAD");
@@ -95,6 +167,11 @@ int main(int argc, char** argv) {
         (void)ignored;
         _exit(127);
     }
+    setpgid(child, child);  // as the child does: whichever runs first
+    {
+        ssize_t sent = write(guard[1], &child, sizeof child);
+        (void)sent;  // a watchdog that is gone cannot be helped
+    }
     close(report[1]);
     int exec_error = 0;
     ssize_t got;
@@ -103,14 +180,18 @@ int main(int argc, char** argv) {
     close(report[0]);
     if (got != static_cast<ssize_t>(sizeof exec_error)) exec_error = 0;
 
-    bool timed_out = false, killed = false;
+    bool timed_out = false, killed = false, stopping = false;
     double deadline = limit ? now() + static_cast<double>(limit) : 0;
     int status = 0;
     while (true) {
-        pid_t r = waitpid(child, &status, WNOHANG);
-        if (r == child) break;
+        // Seen ended but not yet reaped, so the group's number stays its own
+        // until what the program left behind is killed.
+        siginfo_t info;
+        info.si_pid = 0;
+        int r = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r == 0 && info.si_pid == child) break;
         if (r < 0 && errno != EINTR) {
-            std::perror("replay: waitpid");
+            std::perror("replay: waitid");
             return 126;
         }
         timespec wait_for = {3600, 0};
@@ -122,17 +203,33 @@ int main(int argc, char** argv) {
         }
         int sig = sigtimedwait(&waited, nullptr, &wait_for);
         if (sig < 0 && errno == EAGAIN && deadline > 0 && !killed && now() >= deadline) {
-            if (!timed_out) {
+            if (!timed_out && !stopping) {
                 timed_out = true;
-                kill(child, SIGTERM);
+                kill(-child, SIGTERM);
                 deadline = now() + kGraceSeconds;
             } else {
                 killed = true;
-                kill(child, SIGKILL);
+                kill(-child, SIGKILL);
             }
         } else if (sig > 0 && sig != SIGCHLD) {
-            kill(child, sig);
+            kill(-child, sig);
+            if (!stopping && !timed_out) {
+                // Asked to stop: what does not stop is killed.
+                stopping = true;
+                deadline = now() + kGraceSeconds;
+            }
         }
+    }
+    kill(-child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+        const char done = 1;
+        ssize_t sent = write(guard[1], &done, 1);
+        (void)sent;
+    }
+    close(guard[1]);
+    while (waitpid(watchdog, nullptr, 0) < 0 && errno == EINTR) {
     }
 
     if (exec_error) {

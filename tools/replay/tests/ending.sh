@@ -20,6 +20,17 @@ expect_eq "gave up: failed waits" 10 "$(grep -c 'wait failed' <<<"$out")"
 expect_match "gave up: message" "replay: the script <script-text> has ended.*keeps waiting" "$(cat err.txt)"
 expect_eq "gave up: last frame" "frame-000004.bmp" "$(cd out && echo frame-*.bmp)"
 
+# A program on the library that reads on after the close, its reads
+# returning at once without reaching SDL: stopped 5 s of real time after the
+# close with status 69, not left to spin until --timeout.
+for how in wait poll; do
+    msg=$("$REPLAY" --timeout 30 --frames none --script-text "key a" -- \
+          "$KEEPS_READING" ${how/wait/} 2>&1 >/dev/null)
+    expect_eq "reads on after the close ($how): status" 69 $?
+    expect_eq "reads on after the close ($how): message" "replay: the script <script-text> has \
+ended and the window was closed, but the program had not ended 5 s later; stopping it" "$msg"
+done
+
 # How the program ended, told apart: a timeout (--timeout 1; a program that
 # ignores SIGTERM gets SIGKILL 5 s later), a kill by a signal (SIGKILL is what
 # the out-of-memory killer sends), the program's own status (124 and 137
