@@ -17,7 +17,9 @@ void start_afresh() {
     gout.set_color(255, 255, 255);
     gout.transparent(false);
     // The pointer at (0, 0), then nothing held (the window lost the
-    // keyboard), then nothing waiting.
+    // keyboard), then nothing waiting; SDL's queue emptied first, so that
+    // both find room.
+    skorn_test::drain();
     skorn_test::push(skorn_test::motion_event(0, 0));
     SDL_Event lost{};
     lost.active.type = SDL_ACTIVEEVENT;
