@@ -1,8 +1,8 @@
 // A program slower than its input: a fast timer, a reader that takes 20 or
 // 30 ms an event, pointer motion pouring in. SDL's own queue holds 127 events
 // and drops whatever comes once it is full; only motion and ticks may ever be
-// let go. Closing gin can happen once per process, so this runs in a process
-// of its own, its cases in order.
+// let go. Closing gin can happen once per process, so the case that closes
+// it runs in a process of its own.
 #include <algorithm>
 #include <vector>
 
@@ -69,6 +69,9 @@ TEST(Queue, AKeyAndTheCloseGetThroughAFloodOfTicks) {
 // motion and ticks arrives, in order; motion arrives as it was while nothing
 // overflows, and merged once the queue runs long.
 TEST(Queue, KeysButtonsAndTheCloseGetThroughAFloodOfMotionAndTicks) {
+    if (!alone_in_process()) return;  // the close ends gin for good
+    open_window(40, 30);
+    drain();
     gin.timer(10);
     event ev;
     int x = 0;

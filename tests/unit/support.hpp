@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +122,42 @@ inline int in_child(const std::function<int()>& f) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// For a test that ends what a process has only once (gin, once closed, stays
+// closed): true when this process was started for this test alone, and the
+// test goes on. Otherwise the test runs in a new process of this binary
+// started for it (so in any order, and as often as asked), its result is
+// checked here, and false says the caller is done.
+inline bool alone_in_process() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    const std::string mark = "SKORN_TEST_ALONE=" + name;
+    const char* alone = std::getenv("SKORN_TEST_ALONE");
+    if (alone && name == alone) return true;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SKORN_TEST_ALONE=", 0) != 0) env.emplace_back(*e);
+    env.push_back(mark);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=" + name, once = "--gtest_repeat=1",
+                brief = "--gtest_brief=1";  // its failures alone
+    char* argv[] = {&self[0], &filter[0], &once[0], &brief[0], nullptr};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << name << " in a process of its own: "
+        << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WTERMSIG(status)));
+    return false;
 }
 
 }  // namespace skorn_test
