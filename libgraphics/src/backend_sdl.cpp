@@ -227,8 +227,13 @@ void start() {
     SDL_SetEventFilter(take_event);
 }
 
+namespace {
+bool ended = false;  // SDL has been shut down: no surface may reach it any more
+}  // namespace
+
 void shutdown() {
     SDL_Quit();
+    ended = true;
     release_stop_signals();
 }
 
@@ -236,7 +241,11 @@ void shutdown() {
 
 surface* create(int w, int h) { return handle(SDL_CreateRGBSurface(SDL_SRCCOLORKEY, w, h, 32, 0, 0, 0, 0)); }
 
-void release(surface* s) { SDL_FreeSurface(sdl(s)); }
+// After SDL's end a surface it made for hardware would be handed back to a
+// video driver that is gone: that one is left, the rest are plain memory.
+void release(surface* s) {
+    if (!ended || !(sdl(s)->flags & SDL_HWSURFACE)) SDL_FreeSurface(sdl(s));
+}
 
 bool shape(surface* s, int& w, int& h) {
     w = sdl(s)->w;
@@ -247,7 +256,7 @@ bool shape(surface* s, int& w, int& h) {
 bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& locked) {
     SDL_Surface* q = sdl(s);
     if (SDL_MUSTLOCK(q)) {
-        if (SDL_LockSurface(q) != 0) return false;
+        if (ended || SDL_LockSurface(q) != 0) return false;  // locking asks the driver
         locked = true;
     }
     first = static_cast<std::uint32_t*>(q->pixels);
@@ -255,7 +264,9 @@ bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& loc
     return true;
 }
 
-void unlock(surface* s) { SDL_UnlockSurface(sdl(s)); }
+void unlock(surface* s) {
+    if (!ended) SDL_UnlockSurface(sdl(s));
+}
 
 // ---- files ----------------------------------------------------------------------
 

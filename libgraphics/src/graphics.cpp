@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -56,18 +57,27 @@ detail::surface_ref* share(detail::surface_ref* r) {
     return r;
 }
 
-// Lets go of a record; the last canvas to do so frees it, and the surface
-// with it when the canvas made that surface itself.
-void drop(detail::surface_ref* r) {
-    if (r == &detail::no_surface || --r->users > 0) return;
-    if (r == window_pixels) window_pixels = nullptr;
-    if (r->locked && r->native) backend::unlock(r->native);
-    if (r->owned && r->native) backend::release(r->native);
-    delete r;
+// The records that hold a lock of their surface (only a surface that must
+// be locked is held so, and the library makes none itself), so that the
+// library's end can give every lock back while SDL still runs: a canvas on
+// such a surface may outlive it. Never freed, for canvases that go after exit's
+// destructors.
+std::vector<detail::surface_ref*>* held_locks = nullptr;
+
+bool note_lock(detail::surface_ref* r) {
+    try {
+        if (!held_locks) held_locks = new std::vector<detail::surface_ref*>;
+        held_locks->push_back(r);
+        return true;
+    } catch (...) {  // out of memory: the lock is not kept
+        return false;
+    }
 }
 
-bool size_fits(long long w, long long h) {
-    return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
+void forget_lock(detail::surface_ref* r) {
+    if (!held_locks) return;
+    const auto at = std::find(held_locks->rbegin(), held_locks->rend(), r);
+    if (at != held_locks->rend()) held_locks->erase(std::next(at).base());
 }
 
 // Opens the pixels for direct stores: a surface that must be locked is
@@ -76,13 +86,36 @@ void hold(detail::surface_ref& r) {
     r.first = no_pixels;
     r.stride = 0;
     if (r.native) backend::pixels(r.native, r.first, r.stride, r.locked);
+    if (r.locked && !note_lock(&r)) {
+        backend::unlock(r.native);
+        r.locked = false;
+        r.first = no_pixels;
+        r.stride = 0;
+    }
 }
 
 void let_go(detail::surface_ref& r) {
-    if (r.locked) backend::unlock(r.native);
+    if (r.locked) {
+        backend::unlock(r.native);
+        forget_lock(&r);
+    }
     r.locked = false;
     r.first = no_pixels;
     r.stride = 0;
+}
+
+// Lets go of a record; the last canvas to do so frees it, and the surface
+// with it when the canvas made that surface itself.
+void drop(detail::surface_ref* r) {
+    if (r == &detail::no_surface || --r->users > 0) return;
+    if (r == window_pixels) window_pixels = nullptr;
+    let_go(*r);
+    if (r->owned && r->native) backend::release(r->native);
+    delete r;
+}
+
+bool size_fits(long long w, long long h) {
+    return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
 }
 
 // A held lock is given back for the length of one backend call on the
@@ -563,6 +596,9 @@ detail::library_user::library_user() {
 detail::library_user::~library_user() {
     if (--library_users > 0 || library_stage != stage::running) return;
     gout.open(0, 0, false);  // refused: the window goes, and the screen has no pixels
+    // After SDL's end a lock could not be given back, so it is now: canvases
+    // still on a surface that must be locked have no pixels from here on.
+    while (held_locks && !held_locks->empty()) let_go(*held_locks->back());
     backend::shutdown();
     library_stage = stage::ended;
 }
