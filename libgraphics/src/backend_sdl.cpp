@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -84,6 +85,30 @@ bool grace_made[2], caught[2];
 
 int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
 
+// The temporary file a save is writing, for the signal handler to remove
+// before the signal ends the process (its name is set before the file is
+// made, and the flag cleared once it is renamed or removed). Only the
+// process that named it removes it: a child forked meanwhile holds a copy
+// of the name.
+char temp_name[PATH_MAX];
+volatile sig_atomic_t temp_named = 0;
+pid_t temp_owner = 0;
+
+void remove_temp() {  // async-signal-safe
+    if (temp_named && getpid() == temp_owner) unlink(temp_name);
+}
+
+// Ends the process as the signal would have without the library (from its
+// handler: delivered with its default action once the handler returns).
+void end_by(int sig) {
+    remove_temp();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+}
+
 void give_grace(int sig) {
     const int i = index_of(sig);
     if (!grace_made[i]) return;
@@ -104,12 +129,7 @@ void on_stop_signal(int sig, siginfo_t* info, void*) {
         read_at_last_look = events_read;
         give_grace(sig);
     } else {
-        // Delivered with its default action once this handler returns.
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(sig, &dfl, nullptr);
-        raise(sig);
+        end_by(sig);
     }
     errno = saved;
 }
@@ -232,6 +252,7 @@ bool ended = false;  // SDL has been shut down: no surface may reach it any more
 }  // namespace
 
 void shutdown() {
+    remove_temp();  // the process ends in the middle of a save (from another thread)
     SDL_Quit();
     ended = true;
     release_stop_signals();
@@ -302,8 +323,16 @@ file* file_begin(const std::string& name, std::size_t) {
         static unsigned serial = 0;
         for (int tries = 0; f->fd < 0 && tries < 100; ++tries) {
             f->temp = folder + "/.skorn-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+            // Named for the signal handler before the file exists, so that no
+            // moment has it there unnamed (a name too long for open fails).
+            temp_named = 0;
+            if (f->temp.size() >= sizeof temp_name) return nullptr;
+            std::memcpy(temp_name, f->temp.c_str(), f->temp.size() + 1);
+            temp_owner = getpid();
+            temp_named = 1;
             // 0666 as a new file would get it; the umask takes its share.
             f->fd = open(f->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (f->fd < 0) temp_named = 0;  // not ours: someone else's file by that name
             if (f->fd < 0 && errno != EEXIST) return nullptr;
         }
         if (f->fd < 0) return nullptr;
@@ -337,6 +366,7 @@ bool file_end(file* f, bool keep) {
     keep = close(f->fd) == 0 && keep;
     keep = keep && rename(f->temp.c_str(), f->target.c_str()) == 0;
     if (!keep) unlink(f->temp.c_str());
+    temp_named = 0;  // only now: a signal before this finds the name gone, or removes it
     return keep;
 }
 
