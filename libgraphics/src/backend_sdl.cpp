@@ -85,6 +85,12 @@ bool grace_made[2], caught[2];
 
 int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
 
+// The process that started the library. A child forked from it shares its
+// window's X connection, so it leaves the window and SDL alone, and it has
+// no window of its own to close: a stop signal ends it at once (its grace
+// timers were not inherited either).
+pid_t starter = 0;
+
 // The temporary file a save is writing, for the signal handler to remove
 // before the signal ends the process (its name is set before the file is
 // made, and the flag cleared once it is renamed or removed). Only the
@@ -120,7 +126,9 @@ void give_grace(int sig) {
 void on_stop_signal(int sig, siginfo_t* info, void*) {
     const int saved = errno;
     const bool grace_over = info && info->si_code == SI_TIMER;
-    if (!stop_signal) {
+    if (getpid() != starter) {
+        end_by(sig);
+    } else if (!stop_signal) {
         stop_signal = sig;
         read_at_last_look = events_read;
         give_grace(sig);
@@ -218,6 +226,7 @@ bool start_video() {
 
 // The one failure that ends a program, so the one the library tells of.
 void start() {
+    starter = getpid();
     if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     catch_stop_signals();  // before SDL looks for handlers of its own
     // SDL 2 drops a click that comes within 10 ms of the window taking the
@@ -251,8 +260,11 @@ namespace {
 bool ended = false;  // SDL has been shut down: no surface may reach it any more
 }  // namespace
 
+bool started_here() { return getpid() == starter; }
+
 void shutdown() {
     remove_temp();  // the process ends in the middle of a save (from another thread)
+    if (!started_here()) return;
     SDL_Quit();
     ended = true;
     release_stop_signals();

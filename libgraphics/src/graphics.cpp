@@ -523,12 +523,22 @@ void show_title() {
 
 // The window's pixels go away when it is reopened or closed; every canvas
 // that still holds them (the screen, copies of it) finds nothing to draw on.
-void window_gone() {
+// Not `ours` (in a child forked from the process with the window): the
+// window is left to that process, its lock too; only memory of the
+// library's own (the picture of a zoomed window) is freed.
+void window_gone(bool ours = true) {
     win.shown = nullptr;
     win.shown_zoom = 1;
     if (!window_pixels) return;
     detail::surface_ref& r = *window_pixels;
-    let_go(r);
+    if (ours) {
+        let_go(r);
+    } else {
+        if (r.locked) forget_lock(&r);
+        r.locked = false;
+        r.first = no_pixels;
+        r.stride = 0;
+    }
     if (r.owned && r.native) backend::release(r.native);
     r.native = nullptr;
     r.owned = false;
@@ -593,12 +603,17 @@ detail::library_user::library_user() {
     library_running();
 }
 
+// A child forked from the process with the window leaves the window to it:
+// closing it (or shutting SDL down) there would end the parent's connection
+// to the window system.
 detail::library_user::~library_user() {
     if (--library_users > 0 || library_stage != stage::running) return;
-    gout.open(0, 0, false);  // refused: the window goes, and the screen has no pixels
+    window_gone(backend::started_here());
+    gout.open(0, 0, false);  // refused: the screen has no pixels
     // After SDL's end a lock could not be given back, so it is now: canvases
     // still on a surface that must be locked have no pixels from here on.
-    while (held_locks && !held_locks->empty()) let_go(*held_locks->back());
+    if (backend::started_here())
+        while (held_locks && !held_locks->empty()) let_go(*held_locks->back());
     backend::shutdown();
     library_stage = stage::ended;
 }
