@@ -137,7 +137,7 @@ const std::vector<entry>& entries() {
                 gout << stamp(star, 10, 20);
                 star.transparent(true);
                 gout << color(80, 80, 200) << move_to(60, 20) << box(40, 30) << stamp(star, 65, 20);),
-        PICTURE("save(file)", "save", "Writes the picture to a BMP file, whole or not at all: false if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). This picture is the file it writes.",
+        PICTURE("save(file)", "save", "Writes the picture to a BMP file, whole or not at all: false if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). A program that Ctrl-C or SIGTERM ends in the middle of a save leaves the old file too, with nothing beside it. This picture is the file it writes.",
                 gout << color(255, 120, 0) << move_to(10, 10) << box(99, 49);
                 gout.save("picture.bmp");),
         PICTURE("load(file)", "load", "Reads a BMP file into the canvas, which takes the picture's size and pixels (new ones: copies made before keep the old), the pen in the middle; colour and transparency stay. It reads what save writes and what paint programs save: 24 and 32 bits a pixel, or 1, 4 and 8 with a palette, uncompressed. False, and the canvas left as it was, for a file that is missing, not a picture it reads, or bigger than a canvas can be. On gout the window takes the picture's size, as gout.open would, and shows it at the next refresh. A name without a folder is looked up in the current folder: ./run runs a program in the folder of its source, and a page carries the .bmp files beside its source. Here a sprite is saved, then loaded back and stamped twice.",
@@ -242,7 +242,7 @@ const std::vector<entry>& entries() {
         NO_PICTURE("gin.time()", "Milliseconds since the program started: the same clock as a timer event's `time`, so a tick's time is never later than `gin.time()` read after it. Under replay it is the script's clock.",
                    int start = gin.time();
                    gout << text("ms: " + std::to_string(gin.time() - start));),
-        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it.",
+        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it. A child process forked from the program has no window to close: the signal stops it at once, and its end leaves the window and SDL to the parent.",
                    event ev;
                    grinput::instance() >> ev;),
         NO_PICTURE("string", "skorn::string is std::string, for text.",
