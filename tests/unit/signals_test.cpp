@@ -185,6 +185,7 @@ TEST_P(SignalDuringASave, LeavesTheOldFileAndNoTemporaryOne) {
         cut = attempt + 1;
     }
     ASSERT_NE(cut, 0) << "every save finished before the signal";
+    RecordProperty("attempts", cut);
     EXPECT_EQ(entries(folder), std::vector<std::string>{"picture.bmp"}) << "a temporary file is left";
     EXPECT_TRUE(bytes_of(old) == old_bytes) << "the old file changed";
     for (const auto& n : entries(folder)) unlink((folder + "/" + n).c_str());
