@@ -60,8 +60,8 @@ detail::surface_ref* share(detail::surface_ref* r) {
 // The records that hold a lock of their surface (only a surface that must
 // be locked is held so, and the library makes none itself), so that the
 // library's end can give every lock back while SDL still runs: a canvas on
-// such a surface may outlive it. Never freed, for canvases that go after exit's
-// destructors.
+// such a surface may outlive it. Never freed: such a canvas may let go of
+// its lock after exit's destructors.
 std::vector<detail::surface_ref*>* held_locks = nullptr;
 
 bool note_lock(detail::surface_ref* r) {
