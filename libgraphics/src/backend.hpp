@@ -24,9 +24,12 @@ namespace backend {
 
 using surface = detail::native_surface;
 
-// Before main: a failure ends the program. After main: everything goes.
+// Before main: a failure ends the program. After main: everything goes, in
+// the process that started it; a child forked from that one (which shares
+// its window system's connection) leaves the window and the system alone.
 void start();
 void shutdown();
+bool started_here();  // false in a child forked from the process that started
 
 // ---- surfaces ------------------------------------------------------------
 

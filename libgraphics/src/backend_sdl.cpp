@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -84,6 +85,36 @@ bool grace_made[2], caught[2];
 
 int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
 
+// The process that started the library. A child forked from it shares its
+// window's X connection, so it leaves the window and SDL alone, and it has
+// no window of its own to close: a stop signal ends it at once (its grace
+// timers were not inherited either).
+pid_t starter = 0;
+
+// The temporary file a save is writing, for the signal handler to remove
+// before the signal ends the process (its name is set before the file is
+// made, and the flag cleared once it is renamed or removed). Only the
+// process that named it removes it: a child forked meanwhile holds a copy
+// of the name.
+char temp_name[PATH_MAX];
+volatile sig_atomic_t temp_named = 0;
+pid_t temp_owner = 0;
+
+void remove_temp() {  // async-signal-safe
+    if (temp_named && getpid() == temp_owner) unlink(temp_name);
+}
+
+// Ends the process as the signal would have without the library (from its
+// handler: delivered with its default action once the handler returns).
+void end_by(int sig) {
+    remove_temp();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+}
+
 void give_grace(int sig) {
     const int i = index_of(sig);
     if (!grace_made[i]) return;
@@ -95,7 +126,9 @@ void give_grace(int sig) {
 void on_stop_signal(int sig, siginfo_t* info, void*) {
     const int saved = errno;
     const bool grace_over = info && info->si_code == SI_TIMER;
-    if (!stop_signal) {
+    if (getpid() != starter) {
+        end_by(sig);
+    } else if (!stop_signal) {
         stop_signal = sig;
         read_at_last_look = events_read;
         give_grace(sig);
@@ -104,12 +137,7 @@ void on_stop_signal(int sig, siginfo_t* info, void*) {
         read_at_last_look = events_read;
         give_grace(sig);
     } else {
-        // Delivered with its default action once this handler returns.
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(sig, &dfl, nullptr);
-        raise(sig);
+        end_by(sig);
     }
     errno = saved;
 }
@@ -198,6 +226,7 @@ bool start_video() {
 
 // The one failure that ends a program, so the one the library tells of.
 void start() {
+    starter = getpid();
     if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     catch_stop_signals();  // before SDL looks for handlers of its own
     // SDL 2 drops a click that comes within 10 ms of the window taking the
@@ -227,8 +256,17 @@ void start() {
     SDL_SetEventFilter(take_event);
 }
 
+namespace {
+bool ended = false;  // SDL has been shut down: no surface may reach it any more
+}  // namespace
+
+bool started_here() { return getpid() == starter; }
+
 void shutdown() {
+    remove_temp();  // the process ends in the middle of a save (from another thread)
+    if (!started_here()) return;
     SDL_Quit();
+    ended = true;
     release_stop_signals();
 }
 
@@ -236,7 +274,11 @@ void shutdown() {
 
 surface* create(int w, int h) { return handle(SDL_CreateRGBSurface(SDL_SRCCOLORKEY, w, h, 32, 0, 0, 0, 0)); }
 
-void release(surface* s) { SDL_FreeSurface(sdl(s)); }
+// After SDL's end a surface it made for hardware would be handed back to a
+// video driver that is gone: that one is left, the rest are plain memory.
+void release(surface* s) {
+    if (!ended || !(sdl(s)->flags & SDL_HWSURFACE)) SDL_FreeSurface(sdl(s));
+}
 
 bool shape(surface* s, int& w, int& h) {
     w = sdl(s)->w;
@@ -247,7 +289,7 @@ bool shape(surface* s, int& w, int& h) {
 bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& locked) {
     SDL_Surface* q = sdl(s);
     if (SDL_MUSTLOCK(q)) {
-        if (SDL_LockSurface(q) != 0) return false;
+        if (ended || SDL_LockSurface(q) != 0) return false;  // locking asks the driver
         locked = true;
     }
     first = static_cast<std::uint32_t*>(q->pixels);
@@ -255,7 +297,9 @@ bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool& loc
     return true;
 }
 
-void unlock(surface* s) { SDL_UnlockSurface(sdl(s)); }
+void unlock(surface* s) {
+    if (!ended) SDL_UnlockSurface(sdl(s));
+}
 
 // ---- files ----------------------------------------------------------------------
 
@@ -291,8 +335,16 @@ file* file_begin(const std::string& name, std::size_t) {
         static unsigned serial = 0;
         for (int tries = 0; f->fd < 0 && tries < 100; ++tries) {
             f->temp = folder + "/.skorn-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+            // Named for the signal handler before the file exists, so that no
+            // moment has it there unnamed (a name too long for open fails).
+            temp_named = 0;
+            if (f->temp.size() >= sizeof temp_name) return nullptr;
+            std::memcpy(temp_name, f->temp.c_str(), f->temp.size() + 1);
+            temp_owner = getpid();
+            temp_named = 1;
             // 0666 as a new file would get it; the umask takes its share.
             f->fd = open(f->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (f->fd < 0) temp_named = 0;  // not ours: someone else's file by that name
             if (f->fd < 0 && errno != EEXIST) return nullptr;
         }
         if (f->fd < 0) return nullptr;
@@ -326,6 +378,7 @@ bool file_end(file* f, bool keep) {
     keep = close(f->fd) == 0 && keep;
     keep = keep && rename(f->temp.c_str(), f->target.c_str()) == 0;
     if (!keep) unlink(f->temp.c_str());
+    temp_named = 0;  // only now: a signal before this finds the name gone, or removes it
     return keep;
 }
 

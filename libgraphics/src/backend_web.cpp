@@ -95,6 +95,8 @@ void shutdown() {
     skorn_web_shutdown();
 }
 
+bool started_here() { return true; }  // a page has one process
+
 // ---- surfaces ------------------------------------------------------------
 
 // A size the memory cannot hold (16383 x 32767 is 2 GB, a page's whole

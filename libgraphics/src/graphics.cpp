@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -61,18 +62,27 @@ detail::surface_ref* share(detail::surface_ref* r) {
     return r;
 }
 
-// Lets go of a record; the last canvas to do so frees it, and the surface
-// with it when the canvas made that surface itself.
-void drop(detail::surface_ref* r) {
-    if (r == &detail::no_surface || --r->users > 0) return;
-    if (r == window_pixels) window_pixels = nullptr;
-    if (r->locked && r->native) backend::unlock(r->native);
-    if (r->owned && r->native) backend::release(r->native);
-    delete r;
+// The records that hold a lock of their surface (only a surface that must
+// be locked is held so, and the library makes none itself), so that the
+// library's end can give every lock back while SDL still runs: a canvas on
+// such a surface may outlive it. Never freed: such a canvas may let go of
+// its lock after exit's destructors.
+std::vector<detail::surface_ref*>* held_locks = nullptr;
+
+bool note_lock(detail::surface_ref* r) {
+    try {
+        if (!held_locks) held_locks = new std::vector<detail::surface_ref*>;
+        held_locks->push_back(r);
+        return true;
+    } catch (...) {  // out of memory: the lock is not kept
+        return false;
+    }
 }
 
-bool size_fits(long long w, long long h) {
-    return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
+void forget_lock(detail::surface_ref* r) {
+    if (!held_locks) return;
+    const auto at = std::find(held_locks->rbegin(), held_locks->rend(), r);
+    if (at != held_locks->rend()) held_locks->erase(std::next(at).base());
 }
 
 // Opens the pixels for direct stores: a surface that must be locked is
@@ -81,13 +91,36 @@ void hold(detail::surface_ref& r) {
     r.first = no_pixels;
     r.stride = 0;
     if (r.native) backend::pixels(r.native, r.first, r.stride, r.locked);
+    if (r.locked && !note_lock(&r)) {
+        backend::unlock(r.native);
+        r.locked = false;
+        r.first = no_pixels;
+        r.stride = 0;
+    }
 }
 
 void let_go(detail::surface_ref& r) {
-    if (r.locked) backend::unlock(r.native);
+    if (r.locked) {
+        backend::unlock(r.native);
+        forget_lock(&r);
+    }
     r.locked = false;
     r.first = no_pixels;
     r.stride = 0;
+}
+
+// Lets go of a record; the last canvas to do so frees it, and the surface
+// with it when the canvas made that surface itself.
+void drop(detail::surface_ref* r) {
+    if (r == &detail::no_surface || --r->users > 0) return;
+    if (r == window_pixels) window_pixels = nullptr;
+    let_go(*r);
+    if (r->owned && r->native) backend::release(r->native);
+    delete r;
+}
+
+bool size_fits(long long w, long long h) {
+    return w >= 1 && h >= 1 && w <= max_width && h <= max_height;
 }
 
 // A held lock is given back for the length of one backend call on the
@@ -547,12 +580,22 @@ void show_title() {
 
 // The window's pixels go away when it is reopened or closed; every canvas
 // that still holds them (the screen, copies of it) finds nothing to draw on.
-void window_gone() {
+// Not `ours` (in a child forked from the process with the window): the
+// window is left to that process, its lock too; only memory of the
+// library's own (the picture of a zoomed window) is freed.
+void window_gone(bool ours = true) {
     win.shown = nullptr;
     win.shown_zoom = 1;
     if (!window_pixels) return;
     detail::surface_ref& r = *window_pixels;
-    let_go(r);
+    if (ours) {
+        let_go(r);
+    } else {
+        if (r.locked) forget_lock(&r);
+        r.locked = false;
+        r.first = no_pixels;
+        r.stride = 0;
+    }
     if (r.owned && r.native) backend::release(r.native);
     r.native = nullptr;
     r.owned = false;
@@ -617,9 +660,17 @@ detail::library_user::library_user() {
     library_running();
 }
 
+// A child forked from the process with the window leaves the window to it:
+// closing it (or shutting SDL down) there would end the parent's connection
+// to the window system.
 detail::library_user::~library_user() {
     if (--library_users > 0 || library_stage != stage::running) return;
-    gout.open(0, 0, false);  // refused: the window goes, and the screen has no pixels
+    window_gone(backend::started_here());
+    gout.open(0, 0, false);  // refused: the screen has no pixels
+    // After SDL's end a lock could not be given back, so it is now: canvases
+    // still on a surface that must be locked have no pixels from here on.
+    if (backend::started_here())
+        while (held_locks && !held_locks->empty()) let_go(*held_locks->back());
     backend::shutdown();
     library_stage = stage::ended;
 }

@@ -1,8 +1,10 @@
 // The programs the signal tests stop: one that never reads its events (an
 // endless drawing loop), one whose loop reads on after the close and spins,
-// one that ends when its stream ends, and one that does too but is slower
-// than its timer, so that 64 ticks wait before the close. Each says "ready"
-// on its standard output once its loop runs.
+// one that ends when its stream ends, one that does too but is slower
+// than its timer, so that 64 ticks wait before the close, and one that saves
+// a 48 MB picture (4096 x 4096) over the file named, ending with status 3
+// if it could. Each says "ready" on its standard output once its loop (or
+// its save) is about to begin.
 #include <SDL.h>
 
 #include <cstdio>
@@ -17,6 +19,13 @@ int main(int argc, char** argv) {
     gout.open(40, 30);
     gin.timer(10);
     event ev;
+    if (!std::strcmp(kind, "save") && argc > 2) {
+        canvas big(4096, 4096);
+        big << color(0, 128, 255) << move_to(0, 0) << box(4095, 4095);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return big.save(argv[2]) ? 3 : 4;
+    }
     const bool slow = !std::strcmp(kind, "slow");
     for (int i = 0; slow && i < 80; ++i) {
         gin >> ev;
