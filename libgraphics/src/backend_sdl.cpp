@@ -634,8 +634,11 @@ void let_in(waiting_events& w) {
     SDL_PumpEvents();
     take_coming(w);
     take_pushed(w);
+    const Uint32 was = w.last_look;
     w.last_look = SDL_GetTicks();
-    wide_ticks();  // keeps the wide clock's count of SDL's wraps
+    // The wide clock must be read at least once in every 2^31 ms of SDL's
+    // count to see its wraps: here whenever its top two bits change.
+    if ((was ^ w.last_look) >> 30) wide_ticks();
     w.reads_since_look = 0;
     w.looks_since_pump = 0;
     if (stop_signal && !w.stop_signal_taken) {
