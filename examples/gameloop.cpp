@@ -22,7 +22,7 @@ int main() {
     // The dot's place in thousandths of a pixel, so that steps smaller than
     // a pixel add up instead of being lost.
     int x = width / 2 * 1000, y = height / 2 * 1000;
-    int last = gin.time();  // milliseconds since the program started
+    long long last = gin.time();  // milliseconds since the program started
 
     gin.timer(20);          // something happens at least every 20 ms
 
@@ -33,7 +33,7 @@ int main() {
             if (ev.keycode == key_escape) done = true;
         } while (gin.poll(ev));                // and takes every other one waiting, none waited for
 
-        const int now = gin.time();
+        const long long now = gin.time();
         const int step = speed * (now - last);   // thousandths of a pixel: 100 px/s is 0.1 px a millisecond
         last = now;
         if (gin.held(key_left) || gin.held('a')) x -= step;

@@ -81,7 +81,8 @@ void present(surface* s);                   // shows the window's pixels
 // ---- input and the timer ---------------------------------------------------------
 
 // One raw event as the system gives it. Keys carry SDL 1.2's key symbols
-// (keysyms.hpp) and the UTF-16 character typed (0 for releases).
+// (keysyms.hpp), the UTF-16 character typed (0 for releases) and, for keys
+// the symbol does not tell apart, the key's own number.
 struct input {
     // Plain names numbered from 0: the build writes them out for the page's
     // JavaScript (libgraphics/CMakeLists.txt), which uses them by name.
@@ -89,10 +90,16 @@ struct input {
     enum kind_t { other, key, motion, mouse_button, tick, quit, focus_lost } kind = other;
     int sym = 0;
     unsigned short unicode = 0;
+    // Which key, among those of one symbol: on the desktop SDL's scancode
+    // where the symbol is 0 (keys SDL has no name for, each with its own),
+    // in the page a number for each key the DOM names (0 where its code
+    // gives the symbol). Press and release of one key carry the same.
+    int scancode = 0;
     int x = 0, y = 0;      // pointer position, for motion and buttons
     int button = 0;        // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
     bool pressed = false;  // key or button down (true) or up
-    int time = 0;          // for ticks: milliseconds since start when it fired
+    long long time = 0;    // for ticks: milliseconds since start when it fired
+    bool from_timer = false;  // a tick of the library's timer (not one pushed by anyone else)
 };
 
 // Waits for the next event; false if waiting itself failed.
@@ -110,7 +117,8 @@ void look();
 constexpr int looks_between_pumps = 64;
 
 // Milliseconds since the library started: the clock of the ticks' `time`.
-int now();
+// 64 bits: it never starts again (SDL's own clock does after 49.7 days).
+long long now();
 
 // Written by the library (graphics.cpp), not the backends: told of every raw
 // event as it arrives, before it waits in the queue and whether or not it
@@ -121,6 +129,12 @@ void arrived(const input& in);
 // Ticks waiting beyond this many are not queued, so a slow program still has
 // room for its keys, buttons and close.
 constexpr int max_waiting_ticks = 64;
+
+// A key, a button (the wheel too) or the close behind more than this many of
+// the timer's ticks does not wait for a slow program to work through them
+// all: the ticks ahead of it become one, the last of them, with the latest
+// time (event_queue.hpp). With no such input waiting, ticks wait as they came.
+constexpr int most_ticks_ahead_of_input = 2;
 
 // Where events wait for a program slower than its input: only pointer motion
 // and ticks are ever let go. With long_queue events waiting (where SDL's own

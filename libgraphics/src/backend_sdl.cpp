@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "event_queue.hpp"
 #include "file_read.hpp"
 #include "keysyms.hpp"
+#include "wide_clock.hpp"
 
 namespace skorn {
 namespace backend {
@@ -408,49 +410,20 @@ void title(const char* t) {
 
 namespace {
 
-// Events in the order they came: a ring that grows (by doubling) and never
-// shrinks, so that a steady flow allocates nothing.
-class event_ring {
-public:
-    bool empty() const { return n == 0; }
-    std::size_t size() const { return n; }
-    input& front() { return buf[head]; }
-    input& back() { return buf[(head + n - 1) & (buf.size() - 1)]; }
-    void push_back(const input& in) {
-        if (n == buf.size()) grow();
-        buf[(head + n) & (buf.size() - 1)] = in;
-        ++n;
-    }
-    void pop_front() {
-        head = (head + 1) & (buf.size() - 1);
-        --n;
-    }
-    void clear() { head = n = 0; }
-
-private:
-    void grow() {
-        std::vector<input> bigger(2 * buf.size());
-        for (std::size_t i = 0; i < n; ++i) bigger[i] = buf[(head + i) & (buf.size() - 1)];
-        buf.swap(bigger);
-        head = 0;
-    }
-    std::vector<input> buf = std::vector<input>(64);  // a power of two
-    std::size_t head = 0, n = 0;
-};
-
 // Everything the reader has not taken yet, in the order it came: what SDL's
 // drivers report (taken from them through an event filter as they pump, so
 // that SDL's own queue of 127 never fills), the timer's ticks, and events
 // pushed into SDL's queue by anyone else. They join `coming`, under the lock;
 // the reader moves them to `taken`, its own, in one go and reads from there
-// without locking. Never freed: SDL's timer thread may still run while static
+// without locking; a key, button or close that joins `taken` behind a
+// backlog of ticks folds them there (event_queue.hpp). Never freed: SDL's timer thread may still run while static
 // objects are destroyed at exit.
 struct waiting_events {
     std::mutex lock;
     event_ring coming;          // (the lock held)
     int coming_ticks = 0;       // of them (the lock held)
     std::atomic<int> coming_size{0};
-    event_ring taken;           // (reader only)
+    event_queue taken;          // (reader only)
     std::atomic<int> taken_size{0}, taken_ticks{0};  // written by the reader only
     Uint32 last_look = 0;       // when the reader last pumped SDL (reader only)
     int reads_since_look = 0;   // (reader only)
@@ -498,7 +471,7 @@ void take_coming(waiting_events& w) {
     std::lock_guard<std::mutex> hold(w.lock);
     if (w.coming.empty()) return;
     for (; !w.coming.empty(); w.coming.pop_front()) w.taken.push_back(w.coming.front());
-    w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + w.coming_ticks, std::memory_order_relaxed);
+    w.taken_ticks.store(w.taken.ticks(), std::memory_order_relaxed);
     w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
     w.coming_ticks = 0;
     w.coming_size.store(0, std::memory_order_relaxed);
@@ -519,6 +492,9 @@ input translate(const SDL_Event& se) {
             std::memcpy(&in.sym, &se.key.keysym.sym, sizeof in.sym);
             in.kind = input::key;
             in.unicode = se.key.keysym.unicode;
+            // The keys SDL has no symbol for all come as 0: their scancodes
+            // tell them apart (and SDL's symbol does for every other key).
+            if (in.sym == 0) in.scancode = se.key.keysym.scancode;
             in.pressed = se.type != SDL_KEYUP;
             break;
         case SDL_MOUSEMOTION:
@@ -581,10 +557,9 @@ void take_pushed(waiting_events& w) {
                 arrived(in);
             }
             if (in.kind == input::focus_lost) continue;
-            if (in.kind == input::tick)
-                w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             w.taken.push_back(in);
         }
+        w.taken_ticks.store(w.taken.ticks(), std::memory_order_relaxed);
         w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
     }
 }
@@ -598,6 +573,12 @@ SDL_TimerID timer_id = nullptr;
 // the stop (written by the reader, the lock held).
 std::uintptr_t timer_generation = 0;
 
+// The library's clock: SDL's, which starts again after 49.7 days, going on.
+long long wide_ticks() {
+    static wide_clock clock;
+    return clock.read(SDL_GetTicks());
+}
+
 // Runs on SDL's timer thread: it only queues a tick with the time it fired,
 // unless max_waiting_ticks wait already (pushed ticks in SDL's queue count).
 Uint32 timer_event(Uint32 interval, void* generation) {
@@ -605,7 +586,8 @@ Uint32 timer_event(Uint32 interval, void* generation) {
     const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
     input tick;
     tick.kind = input::tick;
-    tick.time = static_cast<int>(SDL_GetTicks());
+    tick.from_timer = true;
+    tick.time = wide_ticks();
     waiting_events& w = waiting();
     {
         std::lock_guard<std::mutex> hold(w.lock);
@@ -705,7 +687,11 @@ void let_in(waiting_events& w) {
     SDL_PumpEvents();
     take_coming(w);
     take_pushed(w);
+    const Uint32 was = w.last_look;
     w.last_look = SDL_GetTicks();
+    // The wide clock must be read at least once in every 2^31 ms of SDL's
+    // count to see its wraps: here whenever its top two bits change.
+    if ((was ^ w.last_look) >> 30) wide_ticks();
     w.reads_since_look = 0;
     w.looks_since_pump = 0;
     if (stop_signal && !w.stop_signal_taken) {
@@ -722,12 +708,9 @@ void let_in(waiting_events& w) {
 
 // Hands the reader the first event waiting (reader only).
 bool take_first(waiting_events& w, input& in) {
-    if (w.taken.empty()) return false;
-    in = w.taken.front();
-    w.taken.pop_front();
+    if (!w.taken.pop_front(in)) return false;
     w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
-    if (in.kind == input::tick)
-        w.taken_ticks.store(w.taken_ticks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    w.taken_ticks.store(w.taken.ticks(), std::memory_order_relaxed);
     events_read = events_read + 1;
     if (in.kind == input::quit && stop_signal && !close_taken) {
         close_taken = 1;
@@ -783,7 +766,7 @@ bool poll(input& in) {
     return take_first(w, in);
 }
 
-int now() { return static_cast<int>(SDL_GetTicks()); }
+long long now() { return wide_ticks(); }
 
 void timer_start(int ms) {
     timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, reinterpret_cast<void*>(timer_generation));

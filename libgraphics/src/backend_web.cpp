@@ -35,10 +35,14 @@ EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(void, skorn_web_title, (const char* t), { skornWeb.title(t ? UTF8ToString(t) : null); });
 EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
+EM_JS(double, skorn_web_first_urgent_time, (), { return skornWeb.firstUrgentTime(); });
 EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
 EM_JS(int, skorn_web_waiting, (int discard), {
     var n = skornWeb.queue.length;
-    if (discard) skornWeb.queue = [];
+    if (discard) {
+        skornWeb.queue = [];
+        skornWeb.urgentWaiting = 0;
+    }
     return n;
 });
 EM_JS(int, skorn_web_file_begin, (double size), { return skornWeb.fileBegin(size); });
@@ -48,13 +52,14 @@ EM_JS(void, skorn_web_file_drop, (), { skornWeb.fileDrop(); });
 
 // The page tells the library of every raw event as it comes (backend::
 // arrived), whether or not it is queued: what is held follows the DOM.
-extern "C" EMSCRIPTEN_KEEPALIVE void skorn_web_arrived(int kind, int sym, int unicode, int x, int y, int button,
-                                                       int pressed) {
+extern "C" EMSCRIPTEN_KEEPALIVE void skorn_web_arrived(int kind, int sym, int unicode, int scancode, int x, int y,
+                                                       int button, int pressed) {
     skorn::backend::input in;
     if (kind < 0 || kind > skorn::backend::input::focus_lost) return;
     in.kind = static_cast<skorn::backend::input::kind_t>(kind);
     in.sym = sym;
     in.unicode = static_cast<unsigned short>(unicode);
+    in.scancode = scancode;
     in.x = x;
     in.y = y;
     in.button = button;
@@ -223,21 +228,35 @@ void fire_until(double now) {
 
 namespace {
 
+// A key, button or close waiting behind more than most_ticks_ahead_of_input
+// ticks: those ahead of it become the last of them, as on the desktop.
+void fold_ticks_ahead_of_input() {
+    if (static_cast<int>(timer.waiting.size()) <= most_ticks_ahead_of_input) return;
+    const double urgent_at = skorn_web_first_urgent_time();  // negative: none
+    if (urgent_at < 0) return;
+    const auto behind = std::upper_bound(timer.waiting.begin(), timer.waiting.end(), urgent_at);
+    if (behind - timer.waiting.begin() <= most_ticks_ahead_of_input) return;
+    timer.waiting.erase(timer.waiting.begin(), behind - 1);
+    skorn_web_ticks(static_cast<int>(timer.waiting.size()));
+}
+
 // The next event, if one has come by `now`: a tick or the page's input,
 // whichever came first.
 bool take_next(input& in, double now) {
     fire_until(now);
+    fold_ticks_ahead_of_input();
     const double first_input = skorn_web_first_time();  // negative: none
     if (!timer.waiting.empty() && (first_input < 0 || timer.waiting.front() <= first_input)) {
         in = input{};
         in.kind = input::tick;
-        in.time = static_cast<int>(timer.waiting.front() - started);
+        in.from_timer = true;
+        in.time = static_cast<long long>(timer.waiting.front() - started);
         timer.waiting.pop_front();
         skorn_web_ticks(static_cast<int>(timer.waiting.size()));
         return true;
     }
     if (first_input < 0) return false;
-    int raw[7];
+    int raw[8];
     skorn_web_take(raw);
     in = input{};
     in.kind = static_cast<input::kind_t>(raw[0]);
@@ -247,6 +266,7 @@ bool take_next(input& in, double now) {
     in.y = raw[4];
     in.button = raw[5];
     in.pressed = raw[6] != 0;
+    in.scancode = raw[7];
     return true;
 }
 
@@ -276,9 +296,9 @@ bool poll(input& in) {
 }
 
 // A program may wait by watching the clock: the page keeps its turns.
-int now() {
+long long now() {
     look();
-    return static_cast<int>(emscripten_get_now() - started);
+    return static_cast<long long>(emscripten_get_now() - started);
 }
 
 // SDL 1.2 counts its timers in steps of 10 ms and rounds a period up to them.

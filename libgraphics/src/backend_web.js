@@ -62,6 +62,19 @@ var skornWeb = (function () {
   // Characters that named keys type.
   var typed = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127 };
 
+  // Which key, for the keys their symbol does not tell apart (no event.code
+  // the table knows, such as every letter of another alphabet, symbol 160):
+  // a number for each such key the DOM names, by its code or else by the
+  // character it stands for, the same for its press and its release.
+  var keyIds = {}, keyIdCount = 0;
+  function keyId(e) {
+    if (e.code && byCode[e.code] !== undefined) return 0;
+    var name = e.code || (e.key ? 'key:' + e.key.toLowerCase() : '');
+    if (!name) return 0;
+    if (keyIds[name] === undefined) keyIds[name] = ++keyIdCount;
+    return keyIds[name];
+  }
+
   function symbol(e) {
     if (e.code && byCode[e.code] !== undefined) return byCode[e.code];
     if (sides[e.key]) return sides[e.key][e.location === 2 ? 1 : 0];
@@ -89,6 +102,7 @@ var skornWeb = (function () {
 
   var page = {
     queue: [],       // raw events, oldest first, each with the time it came
+    urgentWaiting: 0, // keys, buttons and closes among them
     ticksWaiting: 0, // the timer's, on the program's side
     longQueue: 0,    // from the program (backend.hpp): where motion starts to merge
     mostWaiting: 0,  // and the most events kept
@@ -116,14 +130,15 @@ var skornWeb = (function () {
       if (ev.kind !== QUIT && q.length >= this.mostWaiting) return;
       ev.t = performance.now();
       q.push(ev);
+      if (ev.kind !== MOTION) ++this.urgentWaiting;
       if (this.waiter) this.waiter();
     },
 
     // Every raw event as it comes, queued or not, and the page losing the
     // keyboard: the library keeps what is held from them.
     arrived: function (ev) {
-      _skorn_web_arrived(ev.kind, ev.sym || 0, ev.unicode || 0, ev.x || 0, ev.y || 0, ev.button || 0,
-                         ev.pressed ? 1 : 0);
+      _skorn_web_arrived(ev.kind, ev.sym || 0, ev.unicode || 0, ev.scancode || 0, ev.x || 0, ev.y || 0,
+                         ev.button || 0, ev.pressed ? 1 : 0);
     },
 
     // The program's wait: over when an event comes or after ms (if ms >= 0).
@@ -172,7 +187,7 @@ var skornWeb = (function () {
         // SDL 1.2 reports a held key once, not its repeats.
         if (!e.repeat) {
           var down = e.type === 'keydown';
-          self.push({ kind: KEY, sym: symbol(e), unicode: down ? character(e) : 0, pressed: down });
+          self.push({ kind: KEY, sym: symbol(e), unicode: down ? character(e) : 0, scancode: keyId(e), pressed: down });
         }
         // The program has the keys; the browser keeps its shortcuts.
         if (!e.ctrlKey && !e.metaKey) e.preventDefault();
@@ -265,8 +280,17 @@ var skornWeb = (function () {
 
     firstTime: function () { return this.queue.length ? this.queue[0].t : -1; },
 
+    // When the first key, button or close waiting came; -1 for none.
+    firstUrgentTime: function () {
+      if (!this.urgentWaiting) return -1;
+      for (var k = 0; k < this.queue.length; ++k)
+        if (this.queue[k].kind !== MOTION) return this.queue[k].t;
+      return -1;
+    },
+
     take: function (out) {
       var ev = this.queue.shift(), o = out >> 2;
+      if (ev.kind !== MOTION) --this.urgentWaiting;
       HEAP32[o] = ev.kind;
       HEAP32[o + 1] = ev.sym || 0;
       HEAP32[o + 2] = ev.unicode || 0;
@@ -274,6 +298,7 @@ var skornWeb = (function () {
       HEAP32[o + 4] = ev.y || 0;
       HEAP32[o + 5] = ev.button || 0;
       HEAP32[o + 6] = ev.pressed ? 1 : 0;
+      HEAP32[o + 7] = ev.scancode || 0;
     },
 
     // A file is gathered here whole, then offered as a download; each step

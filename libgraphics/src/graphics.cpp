@@ -833,8 +833,10 @@ int mkkeycode(int sym, unsigned short unicode) {
 
 // What is held now, kept from the raw events as they arrive (backend::
 // arrived), whether or not the program ever reads them: keys by the key
-// that was pressed (SDL's key symbol), so that a letter's release, which
-// the event stream does not report, still lets it go. Written by one side
+// that was pressed (SDL's key symbol, and the key's own number for keys of
+// one symbol, such as the many SDL has no name for), so that a letter's
+// release, which the event stream does not report, still lets it go, and
+// lets go of that key only. Written by one side
 // at a time (on the desktop under the queue's lock, maybe on SDL's own
 // thread), read by the program without a lock: every word it reads is an
 // atomic of its own.
@@ -842,6 +844,7 @@ struct held_state {
     // Room for more keys than a keyboard reports held at once.
     static constexpr int most_keys = 32;
     int sym[most_keys] = {};                   // the key of each slot (the writer's)
+    int scancode[most_keys] = {};              // and which of that symbol's keys (the writer's)
     // A slot's key codes, 0 when free: bit 63 set, the code of the key
     // itself at bit 32, the code the press gave below.
     std::atomic<std::uint64_t> codes[most_keys] = {};
@@ -882,7 +885,7 @@ void backend::arrived(const input& in) {
             int free_slot = -1, slot = -1;
             for (int i = 0; i < held_state::most_keys; ++i) {
                 const bool used = h.codes[i].load(std::memory_order_relaxed) != 0;
-                if (used && h.sym[i] == in.sym) {
+                if (used && h.sym[i] == in.sym && h.scancode[i] == in.scancode) {
                     if (!in.pressed) {
                         h.codes[i].store(0, std::memory_order_relaxed);
                         continue;  // (no two slots hold one key; the loop ends all the same)
@@ -898,6 +901,7 @@ void backend::arrived(const input& in) {
             const auto itself = static_cast<std::uint64_t>(key_itself(in.sym));
             const auto typed = static_cast<std::uint32_t>(fold(mkkeycode(in.sym, in.unicode)));
             h.sym[slot] = in.sym;
+            h.scancode[slot] = in.scancode;
             h.codes[slot].store((std::uint64_t{1} << 63) | (itself << 32) | typed, std::memory_order_relaxed);
             return;
         }
@@ -959,7 +963,9 @@ bool report(backend::input in, event& ev, bool& quit) {
             return true;
         case backend::input::tick:
             ev.type = ev_timer;
-            ev.time = in.time;
+            // The record's int holds 2^31 ms, 24.8 days: the clock's count
+            // past that starts again from 0 (a pushed tick's code is as it was).
+            ev.time = static_cast<int>(in.time >= 0 ? in.time % (1LL << 31) : in.time);
             return true;
         case backend::input::quit:
             quit = true;
@@ -1045,6 +1051,6 @@ int grinput::mouse_y() const {
     return y;
 }
 
-int grinput::time() const { return backend::now(); }
+long long grinput::time() const { return backend::now(); }
 
 }  // namespace skorn

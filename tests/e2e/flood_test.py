@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The pointer floods a real window (XTEST motion, 100 or 1,000 a second)
 over a program whose frames (30 ms) are slower than its timer (10 ms): the
-window manager's close, SIGTERM and Escape still reach it.
+window manager's close, SIGTERM and Escape still reach it, and soon: within
+a few of its frames (10, 300 ms of its work), not behind the 64 ticks it is
+behind by.
 
     E2E_BIN=build E2E_WMCLOSE=build/tools/xsession/wmclose python3 tests/e2e/flood_test.py
 """
@@ -98,10 +100,16 @@ class Flood(unittest.TestCase):
     def check(self, rate, deliver, want):
         proc, wid = self.start()
         left, top, w, h = self.x.geometry(wid)
+        lines = []     # what the program says after "ready", with when
+        reader = threading.Thread(target=lambda: lines.extend((l, time.monotonic()) for l in proc.stdout),
+                                  daemon=True)
+        reader.start()
         flood = PointerFlood(self.x.display, left, top, w, h, rate)
         flood.start()
         try:
             time.sleep(2)   # the program falls behind: 64 ticks and motion wait
+            frames_before = len(lines)
+            sent = time.monotonic()
             deliver(proc, wid)
             time.sleep(1)
         finally:
@@ -109,10 +117,16 @@ class Flood(unittest.TestCase):
         self.assertIsNone(flood.error)
         self.assertGreater(flood.moves, rate, "the pointer hardly moved")
         try:
-            out, _ = proc.communicate(timeout=60)
+            proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             self.fail(f"still running 60 s after the flood: what was sent never arrived ({flood.moves} motions)")
-        self.assertEqual((out, proc.returncode), (want + "\n", 0))
+        reader.join(10)
+        said = [l for l, _ in lines if l != "frame\n"]
+        self.assertEqual((said, proc.returncode), ([want + "\n"], 0))
+        behind = len(lines) - 1 - frames_before
+        late = (lines[-1][1] - sent) * 1000
+        print(f"{self.id().split('.')[-1]}: arrived after {behind} frames, {late:.0f} ms", file=sys.stderr)
+        self.assertLessEqual(behind, 10, f"it came after {behind} frames of 30 ms ({late:.0f} ms after it was sent)")
 
 
 

@@ -1,7 +1,7 @@
 // A program slower than its timer, for the pointer-flood tests: a 10 ms
 // timer and frames that take 30 ms. It says "ready" once it has drawn its
-// first frame, "escape" when Escape comes (and ends), "closed" when its
-// stream ends; both end with status 0.
+// first frame and "frame" after each later one, "escape" when Escape comes
+// (and ends), "closed" when its stream ends; both end with status 0.
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,10 +22,8 @@ int main() {
         if (ev.type != ev_timer) continue;
         gout << color(0, 0, 0) << move_to(0, 0) << box(199, 149) << color(255, frame % 256, 0)
              << move_to(frame % 200, 75) << box(10, 10) << refresh;
-        if (frame == 0) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        }
+        std::printf(frame == 0 ? "ready\n" : "frame\n");
+        std::fflush(stdout);
         SDL_Delay(30);
     }
     std::printf("closed\n");

@@ -109,6 +109,60 @@ TEST_F(GameInput, TheClockIsSdlsAndNeverGoesBack) {
     EXPECT_LE(sdl, b);
 }
 
+// ---- input behind a backlog of ticks ------------------------------------------
+
+struct backlog_case {
+    const char* name;
+    SDL_Event sent;
+    bool by_driver;    // through the event filter, as SDL's driver hands it over; else SDL's queue
+    bool gets_ahead;   // comes behind a single tick (the latest), however many waited
+};
+
+void PrintTo(const backlog_case& c, std::ostream* os) { *os << c.name; }
+
+class Backlog : public GameInput, public ::testing::WithParamInterface<backlog_case> {};
+
+// A program that has not read for 150 ms of a 10 ms timer: a key, a button,
+// a wheel notch comes after one tick, the latest of those waiting, not after
+// all of them; a motion, which must not cost the program its ticks, waits
+// behind them all.
+TEST_P(Backlog, InputWaitsBehindOneTickAtMost) {
+    const backlog_case& c = GetParam();
+    const long long start = gin.time();
+    gin.timer(10);
+    SDL_Delay(150);
+    const int waiting = skorn::backend::ticks_waiting();
+    ASSERT_GE(waiting, 5) << "the timer never got ahead; the test shows nothing";
+    SDL_Event e = c.sent;
+    if (!c.by_driver) push(e);
+    else if (SDL_EventFilter filter = SDL_GetEventFilter(); filter && !filter(&e)) {
+    } else ADD_FAILURE() << "the library's filter kept nothing";
+    event ev;
+    int ticks = 0, last = -1;
+    while (gin >> ev && ev.type == ev_timer) {
+        ++ticks;
+        EXPECT_GE(ev.time, last);
+        last = ev.time;
+    }
+    EXPECT_NE(ev.type, ev_timer);
+    if (c.gets_ahead) {
+        EXPECT_EQ(ticks, 1) << waiting << " were waiting";
+        EXPECT_GE(last, start + 5 * (waiting - 1)) << "the tick left is not the latest";
+    } else {
+        EXPECT_GE(ticks, waiting);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, Backlog,
+    ::testing::Values(backlog_case{"key", key_event(SDL_KEYDOWN, SDLK_a, 'a'), true, true},
+                      backlog_case{"key_pushed", key_event(SDL_KEYDOWN, SDLK_a, 'a'), false, true},
+                      backlog_case{"arrow_released", key_event(SDL_KEYUP, SDLK_LEFT, 0), true, true},
+                      backlog_case{"button", button_event(SDL_MOUSEBUTTONDOWN, 1, 3, 4), true, true},
+                      backlog_case{"wheel", button_event(SDL_MOUSEBUTTONDOWN, 4, 3, 4), false, true},
+                      backlog_case{"motion", motion_event(3, 4), true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- held keys ---------------------------------------------------------------------
 
 struct held_case {
@@ -122,8 +176,16 @@ void PrintTo(const held_case& c, std::ostream* os) { *os << c.name; }
 
 class Held : public GameInput, public ::testing::WithParamInterface<held_case> {};
 
-SDL_Event down(SDLKey sym, Uint16 unicode = 0) { return key_event(SDL_KEYDOWN, sym, unicode); }
-SDL_Event up(SDLKey sym) { return key_event(SDL_KEYUP, sym, 0); }
+SDL_Event down(SDLKey sym, Uint16 unicode = 0, Uint8 scancode = 0) {
+    SDL_Event e = key_event(SDL_KEYDOWN, sym, unicode);
+    e.key.keysym.scancode = scancode;
+    return e;
+}
+SDL_Event up(SDLKey sym, Uint8 scancode = 0) {
+    SDL_Event e = key_event(SDL_KEYUP, sym, 0);
+    e.key.keysym.scancode = scancode;
+    return e;
+}
 SDL_Event focus(Uint8 state, Uint8 gain) {
     SDL_Event e{};
     e.active.type = SDL_ACTIVEEVENT;
@@ -168,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
         held_case{"pressed_twice_released_once", {down(SDLK_a, 'a'), down(SDLK_a, 'a'), up(SDLK_a)}, {}, {'a'}},
         held_case{"other_alphabet", {down(SDLK_WORLD_0, 0x151)}, {245}, {0x151}},
         held_case{"unknown_key_released", {down(SDLK_UNKNOWN, 0x151), up(SDLK_UNKNOWN)}, {}, {245}},
+        // Keys SDL has no symbol for (ő and ű, 245 and 251) are told apart
+        // by their scancodes, releases too, which carry no character.
+        held_case{"unknown_keys_apart",
+                  {down(SDLK_UNKNOWN, 0x151, 40), down(SDLK_UNKNOWN, 0x171, 41), up(SDLK_UNKNOWN, 41)}, {245}, {251}},
+        held_case{"unknown_keys_released_in_turn",
+                  {down(SDLK_UNKNOWN, 0x151, 40), down(SDLK_UNKNOWN, 0x171, 41), up(SDLK_UNKNOWN, 40)}, {251}, {245}},
         held_case{"one_key_released_of_two", {down(SDLK_a, 'a'), down(SDLK_d, 'd'), up(SDLK_a)}, {'d'}, {'a'}},
         held_case{"focus_lost", {down(SDLK_a, 'a'), down(SDLK_LEFT), focus(SDL_APPINPUTFOCUS, 0)}, {},
                   {'a', key_left}},

@@ -671,6 +671,17 @@ void game_input() {
     // two presses and two releases.
     check("poll_gave_every_event_in_the_queue", n == 8, std::to_string(n) + " events");
 
+    // Keys without a code the page knows (letters of another alphabet: one
+    // symbol for them all) are told apart by what they are: ő is 245, ű 251.
+    key("keydown", "{key: '\\u0151'}");
+    key("keydown", "{key: '\\u0171'}");
+    key("keyup", "{key: '\\u0171'}");
+    check("keys_without_a_code_are_held_apart", gin.held(245) && !gin.held(251));
+    key("keyup", "{key: '\\u0151'}");
+    check("keys_without_a_code_let_go", !gin.held(245));
+    while (gin.poll(ev)) {
+    }
+
     gin.timer(10);
     bool tick = false;
     while (!tick)
@@ -721,21 +732,36 @@ void ticks() {
     check("timer_ticks_carry_their_times", ok && t.back() - t.front() >= 4 * 20 - 10);
 
     // A program busy for a second while a 10 ms timer runs: ticks stop
-    // queueing at 64 waiting, and a key pressed after them comes after them.
+    // queueing at 64 waiting.
+    const auto busy = [] {
+        for (const double end = emscripten_get_now() + 1000; emscripten_get_now() < end;) {
+        }
+    };
     gin.timer(10);
-    for (const double end = emscripten_get_now() + 1000; emscripten_get_now() < end;) {
-    }
-    emscripten_run_script("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'k', code: 'KeyK'}));");
-    int before_key = 0, last = 0;
+    busy();
+    int waiting = 0, last = 0;
     bool in_order = true;
-    while (gin >> ev && ev.type == ev_timer) {
-        ++before_key;
+    for (int reads = 0; reads < 64; ++reads) {  // a round of polls quicker than the timer
+        if (!gin.poll(ev) || ev.type != ev_timer) break;
+        ++waiting;
         in_order = in_order && ev.time >= last;
         last = ev.time;
     }
+    check("timer_keeps_at_most_64_ticks_waiting", waiting == 64 && in_order, std::to_string(waiting) + " ticks");
+    // Busy again, then a key: it comes behind one tick, the latest, not
+    // behind the 64.
+    gin.timer(10);
+    const int busy_from = static_cast<int>(gin.time());
+    busy();
+    emscripten_run_script("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'k', code: 'KeyK'}));");
+    int before_key = 0;
+    while (gin >> ev && ev.type == ev_timer) {
+        ++before_key;
+        last = ev.time;
+    }
     gin.timer(0);
-    check("timer_keeps_at_most_64_ticks_waiting", before_key == 64 && in_order && ev.keycode == 'k',
-          std::to_string(before_key) + " ticks before the key");
+    check("a_key_comes_behind_one_tick_of_a_backlog", before_key == 1 && ev.keycode == 'k' && last >= busy_from + 600,
+          std::to_string(before_key) + " ticks before the key, the last at " + std::to_string(last - busy_from));
 }
 #endif
 

@@ -214,7 +214,7 @@ const std::vector<entry>& entries() {
                    screen << refresh;),
 
         SECTION("Events"),
-        NO_PICTURE("event", "One event: `type` (ev_key, ev_mouse, ev_timer; 0 once the window is closed), `keycode`, `pos_x`, `pos_y`, `button` and `time`; the fields its kind does not fill are 0.",
+        NO_PICTURE("event", "One event: `type` (ev_key, ev_mouse, ev_timer; 0 once the window is closed), `keycode`, `pos_x`, `pos_y`, `button` and `time`; the fields its kind does not fill are 0. `time` is an int, which holds 2^31 ms (24.8 days): a program that runs longer sees it start again from 0 (`gin.time()` goes on).",
                    event ev;
                    gin >> ev;),
         NO_PICTURE("gin >> ev", "Waits for the next event and fills ev; in a condition it is false once the window has been closed (`gin.wait_event(ev)` does the same). Before the window is open, and after it is closed, see Good to know below.",
@@ -239,10 +239,10 @@ const std::vector<entry>& entries() {
                    gout << move_to(gin.mouse_x(), gin.mouse_y()) << dot;),
         NO_PICTURE("gin.mouse_held(button)", "Whether a mouse button is held down right now: `btn_left`, `btn_middle` or `btn_right`. Let go when the window loses the keyboard or is closed; any other int is not held.",
                    if (gin.mouse_held(btn_left)) gout << move_to(gin.mouse_x(), gin.mouse_y()) << dot;),
-        NO_PICTURE("gin.time()", "Milliseconds since the program started: the same clock as a timer event's `time`, so a tick's time is never later than `gin.time()` read after it. Under replay it is the script's clock.",
-                   int start = gin.time();
+        NO_PICTURE("gin.time()", "Milliseconds since the program started, as a `long long`: the same clock as a timer event's `time`, so a tick's time is never later than `gin.time()` read after it. It never goes back and never starts again; a tick's int `time` is this clock's count past whole 2^31 ms (24.8 days). Under replay it is the script's clock.",
+                   long long start = gin.time();
                    gout << text("ms: " + std::to_string(gin.time() - start));),
-        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it. A child process forked from the program has no window to close: the signal stops it at once, and its end leaves the window and SDL to the parent.",
+        NO_PICTURE("gin", "The event source: keys, mouse and timer, one at a time, in order. Its type is grinput; `grinput::instance()` is the same object. A program slower than its input loses no key, button or close: only ticks (at most 64 wait) and, once 127 events wait, pointer motion (merged into the latest position) are let go. Nor does it get them late: a key, button, wheel notch or close behind more than two ticks comes behind one, the latest (the ticks ahead of it become that one), however many waited; with no such input waiting, ticks wait as they came. Ctrl-C (SIGINT) or SIGTERM closes the window, as the window's close button does; a program that has not ended about a second later, or gets a second one, is stopped by it. A child process forked from the program has no window to close: the signal stops it at once, and its end leaves the window and SDL to the parent.",
                    event ev;
                    grinput::instance() >> ev;),
         NO_PICTURE("string", "skorn::string is std::string, for text.",
@@ -272,11 +272,12 @@ const std::vector<entry>& entries() {
              gin >> ev;),
         NOTE("A game loop", "A game goes round a loop, one frame a round: each round waits for the next event (with a timer running, one comes every few milliseconds), takes every other event that waits with `gin.poll`, asks which keys are held with `gin.held`, moves things by the time passed since the last round (`gin.time`), draws the frame and shows it. Moving by the time passed keeps the speed the same however often the loop goes round; waiting first keeps it from drawing frames no one sees with a processor busy. One round is below; the lesson gameloop is a whole game loop.",
              event ev;
-             int last = gin.time(), x = 10000;
+             long long last = gin.time();
+             int x = 10000;
              gin.timer(20);
              gin >> ev;
              while (gin.poll(ev)) {}
-             const int now = gin.time();
+             const long long now = gin.time();
              if (gin.held(key_right)) x += 100 * (now - last);
              last = now;
              gout << color(255, 255, 255) << move_to(x / 1000, 20) << box(4, 4) << refresh;),

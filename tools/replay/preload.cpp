@@ -171,6 +171,9 @@ struct State {
 
     // input devices as the program sees them
     Uint8 keys[SDLK_LAST] = {};
+    // The characters of keys without an SDL symbol (ő, ű), each a key of
+    // its own: its scancode is its place here plus one.
+    std::vector<std::uint16_t> unnamed_keys;
     int mods = KMOD_NONE;
     int mouse_x = 0, mouse_y = 0;
     int rel_x = 0, rel_y = 0;
@@ -393,6 +396,16 @@ void key_event(const replay::Step& step, bool down) {
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.key.keysym.sym = static_cast<SDLKey>(step.sym);
     ev.key.keysym.mod = static_cast<SDLMod>(s.mods | step.shift);
+    // A window system gives every key a number of its own, so that a
+    // program can tell the keys SDL has no symbol for apart, releases too
+    // (which carry no character): here the first 255 such characters of a
+    // run, in the order they come.
+    if (step.sym == SDLK_UNKNOWN) {
+        auto& seen = s.unnamed_keys;
+        auto at = std::find(seen.begin(), seen.end(), step.unicode);
+        if (at == seen.end() && seen.size() < 255) at = seen.insert(seen.end(), step.unicode);
+        if (at != seen.end()) ev.key.keysym.scancode = static_cast<Uint8>(at - seen.begin() + 1);
+    }
     // SDL 1.2 only translates on presses, and only when asked to.
     ev.key.keysym.unicode = down && REAL(SDL_EnableUNICODE)(-1) == 1 ? step.unicode : 0;
     post(ev);
