@@ -17,6 +17,15 @@
 #include <cstring>
 #include <utility>
 
+// On x86 the wide fills also come in AVX2, taken when the processor has it
+// (a look at the compiler's CPU model, set when the program starts; before
+// that the portable fill runs). Elsewhere (the page, other processors) only
+// the portable code is built.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define SKORN_PIXELS_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace skorn {
 namespace pixels {
 
@@ -52,14 +61,44 @@ constexpr std::array<narrow_fill, sizeof...(W)> narrow_fills(std::index_sequence
 // Indexed by the width; 0 is never called.
 constexpr std::array<narrow_fill, wide_row> fill_narrow_by_width = narrow_fills(std::make_index_sequence<wide_row>());
 
+inline void fill_wide(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
+    const std::uint64_t two = colour | static_cast<std::uint64_t>(colour) << 32;
+    for (; h > 0; --h, p += stride) fill_wide_row(p, w, two);
+}
+
+#ifdef SKORN_PIXELS_AVX2
+// 32-byte stores, 32 pixels an iteration, then 8 at a time; the last 1 to
+// 7 pixels of a row are the 8 ending at its end, overlapping pixels already
+// stored. w >= 8.
+__attribute__((target("avx2"))) inline void fill_wide_avx2(std::uint32_t* p, std::ptrdiff_t stride, int w, int h,
+                                                           std::uint32_t colour) {
+    const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
+    for (; h > 0; --h, p += stride) {
+        int i = 0;
+        for (; i + 32 <= w; i += 32)
+#pragma GCC unroll 4
+            for (int k = 0; k < 32; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + k), eight);
+        for (; i + 8 <= w; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), eight);
+        if (i < w) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + w - 8), eight);
+    }
+}
+
+inline bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
 // w x h pixels (w, h > 0) from p, rows `stride` words apart, become colour.
 inline void fill(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
     if (w < wide_row) {
         fill_narrow_by_width[static_cast<std::size_t>(w)](p, stride, h, colour);
         return;
     }
-    const std::uint64_t two = colour | static_cast<std::uint64_t>(colour) << 32;
-    for (; h > 0; --h, p += stride) fill_wide_row(p, w, two);
+#ifdef SKORN_PIXELS_AVX2
+    if (has_avx2()) {
+        fill_wide_avx2(p, stride, w, h, colour);
+        return;
+    }
+#endif
+    fill_wide(p, stride, w, h, colour);
 }
 
 // Black is left out, and what is written loses its top byte.

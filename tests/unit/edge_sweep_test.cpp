@@ -7,6 +7,7 @@
 #include <climits>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -301,6 +302,43 @@ TEST(SweepBoxWidths, EveryWidthFillsExactlyItsPixels) {
                     const auto r = f.matches(want, at_pen("box", x0, y0, w - 1, h - 1));
                     ASSERT_TRUE(r);
                 }
+}
+
+// The wide fills and the copies of blocks that share no memory come in
+// portable code and, on x86, in AVX2 code taken when the processor has it,
+// so only one of each runs through a canvas here. Each is called straight:
+// every width it takes, at every start within 32 bytes (where the pieces
+// fall against the cache lines changes), two rows apart by a stride wider
+// than the row, with guards all round; it must write exactly its block.
+constexpr int kernel_rows = 2;
+
+int kernel_stride(int w) { return w + 8 + 2 * G; }
+
+std::vector<std::uint32_t> kernel_buffer(int w) {
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(kernel_stride(w) * (kernel_rows + 2 * G)), guard);
+}
+
+std::size_t kernel_index(int w, int x, int y) { return static_cast<std::size_t>((y + G) * kernel_stride(w) + G + x); }
+
+TEST(SweepKernels, EachFillWritesExactlyItsBlock) {
+    struct kernel {
+        const char* name;
+        void (*fill)(std::uint32_t*, std::ptrdiff_t, int, int, std::uint32_t);
+        int min_w, max_w;
+    };
+    std::vector<kernel> kernels = {{"fill_wide", pixels::fill_wide, pixels::wide_row, 160}};
+#ifdef SKORN_PIXELS_AVX2
+    if (pixels::has_avx2()) kernels.push_back({"fill_wide_avx2", pixels::fill_wide_avx2, 8, 160});
+#endif
+    for (const kernel& k : kernels)
+        for (int w = k.min_w; w <= k.max_w; ++w)
+            for (int x = 0; x < 8; ++x) {
+                auto mem = kernel_buffer(w), want = mem;
+                for (int y = 0; y < kernel_rows; ++y)
+                    for (int i = 0; i < w; ++i) want[kernel_index(w, x + i, y)] = ink;
+                k.fill(&mem[kernel_index(w, x, 0)], kernel_stride(w), w, kernel_rows, ink);
+                ASSERT_EQ(mem, want) << k.name << " of " << w << " from " << x;
+            }
 }
 
 // The pixels of line(dx, dy) drawn where nothing stops it, in the order they
