@@ -87,12 +87,10 @@ __attribute__((target("avx2"))) inline void fill_wide_avx2(std::uint32_t* p, std
 inline bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
-// w x h pixels (w, h > 0) from p, rows `stride` words apart, become colour.
-inline void fill(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
-    if (w < wide_row) {
-        fill_narrow_by_width[static_cast<std::size_t>(w)](p, stride, h, colour);
-        return;
-    }
+// Out of line, as the narrow fills are, so that the shapes' loops, which
+// inline fill for every run, keep their registers.
+__attribute__((noinline)) inline void fill_wide_rows(std::uint32_t* p, std::ptrdiff_t stride, int w, int h,
+                                                     std::uint32_t colour) {
 #ifdef SKORN_PIXELS_AVX2
     if (has_avx2()) {
         fill_wide_avx2(p, stride, w, h, colour);
@@ -100,6 +98,14 @@ inline void fill(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uin
     }
 #endif
     fill_wide(p, stride, w, h, colour);
+}
+
+// w x h pixels (w, h > 0) from p, rows `stride` words apart, become colour.
+inline void fill(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
+    if (w < wide_row)
+        fill_narrow_by_width[static_cast<std::size_t>(w)](p, stride, h, colour);
+    else
+        fill_wide_rows(p, stride, w, h, colour);
 }
 
 // Black is left out, and what is written loses its top byte.
