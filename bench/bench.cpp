@@ -18,6 +18,9 @@
 #ifdef SKORN_BENCH_PEER
 #include <SDL_gfxPrimitives.h>
 #endif
+#ifdef SKORN_BENCH_SFML
+#include <SFML/Graphics/Image.hpp>
+#endif
 #ifdef SKORN_BENCH_CALLGRIND
 #include <valgrind/callgrind.h>
 #endif
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,7 +188,9 @@ struct box_size {
     int w, h;
     int count;  // boxes per pass
 };
-constexpr box_size box_sizes[] = {{"4x4", 4, 4, 1000}, {"6x6", 6, 6, 1000}, {"800x600", 800, 600, 1}};
+constexpr box_size box_sizes[] = {
+    {"4x4", 4, 4, 1000}, {"6x6", 6, 6, 1000}, {"100x100", 100, 100, 100}, {"800x600", 800, 600, 1}};
+constexpr const box_size& box_100 = box_sizes[2];
 
 // Successive boxes walk across the window, row by row, as drops do.
 void box_place(const box_size& b, int k, int& x, int& y) {
@@ -209,6 +215,32 @@ __attribute__((noinline)) void boxes_sdl(const box_size& b) {
         box_place(b, k, x, y);
         SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(b.w), static_cast<Uint16>(b.h)};
         SDL_FillRect(s, &r, 0x808080);
+    }
+}
+
+// The limit for a box's rows: the C library's own fills and copies, chosen
+// for the processor when the program starts. One wmemset a row; or the
+// first row stored and copied into the others by memcpy, as raylib's
+// ImageDrawRectangle does (raylib has no Debian package to compare with).
+__attribute__((noinline)) void boxes_wmemset(const box_size& b) {
+    SDL_Surface* s = screen();
+    for (int k = 0; k < b.count; ++k) {
+        int x, y;
+        box_place(b, k, x, y);
+        for (int r = 0; r < b.h; ++r)
+            std::wmemset(reinterpret_cast<wchar_t*>(pixel(s, x, y + r)), static_cast<wchar_t>(0x808080),
+                         static_cast<std::size_t>(b.w));
+    }
+}
+
+__attribute__((noinline)) void boxes_first_row_memcpy(const box_size& b) {
+    SDL_Surface* s = screen();
+    for (int k = 0; k < b.count; ++k) {
+        int x, y;
+        box_place(b, k, x, y);
+        std::uint32_t* first = pixel(s, x, y);
+        for (int i = 0; i < b.w; ++i) first[i] = 0x808080;
+        for (int r = 1; r < b.h; ++r) std::memcpy(pixel(s, x, y + r), first, static_cast<std::size_t>(b.w) * 4);
     }
 }
 
@@ -299,6 +331,63 @@ __attribute__((noinline)) void stamps_sdl(const stamp_set& set, int size) {
         SDL_BlitSurface(probe::surface(*set.whole), nullptr, d, &dr);
     }
 }
+
+// Small sprites: many 32 x 32 opaque stamps spread over the window, against
+// a memcpy of each row and against SFML's sf::Image::copy (a memcpy a row
+// too) of a 32 x 32 image into an 800 x 600 one.
+constexpr int sprite_stamps = 100;
+canvas* sprite = nullptr;
+
+void sprite_place(int k, int& x, int& y) {
+    x = k * 7 % (800 - 32);
+    y = k * 5 % (600 - 32);
+}
+
+void make_sprite() {
+    if (sprite) return;
+    sprite = new canvas(32, 32);
+    *sprite << color(200, 120, 40) << move_to(0, 0) << box(31, 31) << color(20, 40, 220) << move_to(8, 8)
+            << box(15, 15);
+}
+
+__attribute__((noinline)) void sprites_lib() {
+    for (int k = 0; k < sprite_stamps; ++k) {
+        int x, y;
+        sprite_place(k, x, y);
+        gout << stamp(*sprite, x, y);
+    }
+}
+
+__attribute__((noinline)) void sprites_memcpy() {
+    SDL_Surface* s = probe::surface(*sprite);
+    SDL_Surface* d = screen();
+    for (int k = 0; k < sprite_stamps; ++k) {
+        int x, y;
+        sprite_place(k, x, y);
+        for (int r = 0; r < 32; ++r) std::memcpy(pixel(d, x, y + r), pixel(s, 0, r), 32 * 4);
+    }
+}
+
+#ifdef SKORN_BENCH_SFML
+sf::Image* sfml_window = nullptr;
+sf::Image* sfml_sprite = nullptr;
+
+void make_sfml_sprite() {
+    if (sfml_window) return;
+    sfml_window = new sf::Image;
+    sfml_window->create(800, 600, sf::Color::Black);
+    sfml_sprite = new sf::Image;
+    sfml_sprite->create(32, 32, sf::Color(200, 120, 40));
+}
+
+__attribute__((noinline)) void sprites_sfml() {
+    for (int k = 0; k < sprite_stamps; ++k) {
+        int x, y;
+        sprite_place(k, x, y);
+        sfml_window->copy(*sfml_sprite, static_cast<unsigned>(x), static_cast<unsigned>(y));
+    }
+}
+#endif
 
 __attribute__((noinline)) void copy_memcpy() {
     SDL_Surface* s = probe::surface(*opaque.whole);
@@ -499,6 +588,10 @@ std::vector<pair_case> cases() {
     for (const box_size& b : box_sizes)
         all.push_back({std::string("boxes/") + b.name, "SDL_FillRect", static_cast<double>(b.count), big,
                        [&b] { boxes_lib(b); }, [&b] { boxes_sdl(b); }});
+    const auto box_100_lib = [] { boxes_lib(box_100); };
+    all.push_back({"boxes/100x100", "wmemset", box_100.count, big, box_100_lib, [] { boxes_wmemset(box_100); }});
+    all.push_back({"boxes/100x100", "first_row_memcpy", box_100.count, big, box_100_lib,
+                   [] { boxes_first_row_memcpy(box_100); }});
     // Not the library: how far SDL's fill is from memset.
     all.push_back({"gap/SDL_FillRect_800x600", "memset", 1, big, fill_sdl_black, fill_memset_black});
 #ifdef SKORN_BENCH_PEER
@@ -513,6 +606,12 @@ std::vector<pair_case> cases() {
         all.push_back({"stamps/" + name + "_transparent", "SDL_BlitSurface_keyed", n, stamps,
                        [size] { stamps_lib(keyed, size); }, [size] { stamps_sdl(keyed, size); }});
     }
+    const auto sprites = [] { window(800, 600); make_sprite(); };
+    all.push_back({"stamps/32x32", "memcpy", sprite_stamps, sprites, sprites_lib, sprites_memcpy});
+#ifdef SKORN_BENCH_SFML
+    all.push_back({"stamps/32x32", "sf_Image_copy", sprite_stamps, [sprites] { sprites(); make_sfml_sprite(); },
+                   sprites_lib, sprites_sfml});
+#endif
     all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(opaque, 800); }, copy_memcpy});
     all.push_back({"zoom/fire_grid_x4", "SDL_SoftStretch", 520 * 400, zoomed_fire_window, zoom_lib, zoom_sdl});
 #ifdef SKORN_BENCH_PEER

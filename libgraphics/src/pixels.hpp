@@ -17,6 +17,16 @@
 #include <cstring>
 #include <utility>
 
+// On x86 the wide fills, and the copies of rows of 9 to 128 pixels between
+// blocks that share no memory, also come in AVX2, taken when the processor
+// has it (a look at the compiler's CPU model, set when the program starts;
+// before that the portable code runs). Elsewhere (the page, other
+// processors) only the portable code is built.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define SKORN_PIXELS_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace skorn {
 namespace pixels {
 
@@ -52,14 +62,50 @@ constexpr std::array<narrow_fill, sizeof...(W)> narrow_fills(std::index_sequence
 // Indexed by the width; 0 is never called.
 constexpr std::array<narrow_fill, wide_row> fill_narrow_by_width = narrow_fills(std::make_index_sequence<wide_row>());
 
-// w x h pixels (w, h > 0) from p, rows `stride` words apart, become colour.
-inline void fill(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
-    if (w < wide_row) {
-        fill_narrow_by_width[static_cast<std::size_t>(w)](p, stride, h, colour);
-        return;
-    }
+inline void fill_wide(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
     const std::uint64_t two = colour | static_cast<std::uint64_t>(colour) << 32;
     for (; h > 0; --h, p += stride) fill_wide_row(p, w, two);
+}
+
+#ifdef SKORN_PIXELS_AVX2
+// 32-byte stores, 32 pixels an iteration, then 8 at a time; the last 1 to
+// 7 pixels of a row are the 8 ending at its end, overlapping pixels already
+// stored. w >= 8.
+__attribute__((target("avx2"))) inline void fill_wide_avx2(std::uint32_t* p, std::ptrdiff_t stride, int w, int h,
+                                                           std::uint32_t colour) {
+    const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
+    for (; h > 0; --h, p += stride) {
+        int i = 0;
+        for (; i + 32 <= w; i += 32)
+#pragma GCC unroll 4
+            for (int k = 0; k < 32; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + k), eight);
+        for (; i + 8 <= w; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), eight);
+        if (i < w) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + w - 8), eight);
+    }
+}
+
+inline bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+// Out of line, as the narrow fills are, so that the shapes' loops, which
+// inline fill for every run, keep their registers.
+__attribute__((noinline)) inline void fill_wide_rows(std::uint32_t* p, std::ptrdiff_t stride, int w, int h,
+                                                     std::uint32_t colour) {
+#ifdef SKORN_PIXELS_AVX2
+    if (has_avx2()) {
+        fill_wide_avx2(p, stride, w, h, colour);
+        return;
+    }
+#endif
+    fill_wide(p, stride, w, h, colour);
+}
+
+// w x h pixels (w, h > 0) from p, rows `stride` words apart, become colour.
+inline void fill(std::uint32_t* p, std::ptrdiff_t stride, int w, int h, std::uint32_t colour) {
+    if (w < wide_row)
+        fill_narrow_by_width[static_cast<std::size_t>(w)](p, stride, h, colour);
+    else
+        fill_wide_rows(p, stride, w, h, colour);
 }
 
 // Black is left out, and what is written loses its top byte.
@@ -73,32 +119,131 @@ inline void key_row_backwards(const std::uint32_t* s, std::uint32_t* d, int w) {
         if (const std::uint32_t v = s[i]) d[i] = v & 0x00FFFFFFu;
 }
 
+// Opaque rows of blocks that share no memory, so each row may be copied in
+// any order. A row of `bytes` bytes, between 16 * C and 32 * C, is C pieces
+// of 16 bytes from its start and C ending at its end, which overlap in its
+// middle: straight runs of loads and stores for the widths of sprites, with
+// no call and no loop of their own.
+template <int C>
+void copy_rows_by_ends(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to,
+                       std::ptrdiff_t to_stride, std::size_t bytes, int h) {
+    const std::size_t tail = bytes - 16 * C;
+    for (; h > 0; --h, from += from_stride, to += to_stride) {
+        const auto* s = reinterpret_cast<const unsigned char*>(from);
+        auto* d = reinterpret_cast<unsigned char*>(to);
+#pragma GCC unroll 8
+        for (int k = 0; k < C; ++k) std::memcpy(d + 16 * k, s + 16 * k, 16);
+#pragma GCC unroll 8
+        for (int k = 0; k < C; ++k) std::memcpy(d + tail + 16 * k, s + tail + 16 * k, 16);
+    }
+}
+
+// The same for rows of 1 to 4 pixels: a pixel, or 8 bytes from each end.
+inline void copy_rows_short(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to,
+                            std::ptrdiff_t to_stride, int w, int h) {
+    if (w == 1) {
+        for (; h > 0; --h, from += from_stride, to += to_stride) *to = *from;
+        return;
+    }
+    for (; h > 0; --h, from += from_stride, to += to_stride) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + w - 2, from + w - 2, 8);
+    }
+}
+
+#ifdef SKORN_PIXELS_AVX2
+// The same in pieces of 32 bytes: a row of 32 * C to 64 * C bytes.
+template <int C>
+__attribute__((target("avx2"))) void copy_rows_by_ends_avx2(const std::uint32_t* from, std::ptrdiff_t from_stride,
+                                                            std::uint32_t* to, std::ptrdiff_t to_stride,
+                                                            std::size_t bytes, int h) {
+    const std::size_t tail = bytes - 32 * C;
+    for (; h > 0; --h, from += from_stride, to += to_stride) {
+        const auto* s = reinterpret_cast<const unsigned char*>(from);
+        auto* d = reinterpret_cast<unsigned char*>(to);
+#pragma GCC unroll 8
+        for (int k = 0; k < C; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * k),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * k)));
+#pragma GCC unroll 8
+        for (int k = 0; k < C; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + tail + 32 * k),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + tail + 32 * k)));
+    }
+}
+
+// Rows of 9 to 128 pixels (w > 8).
+__attribute__((target("avx2"))) inline void copy_apart_avx2(const std::uint32_t* from, std::ptrdiff_t from_stride,
+                                                            std::uint32_t* to, std::ptrdiff_t to_stride, int w,
+                                                            int h) {
+    const std::size_t bytes = static_cast<std::size_t>(w) * 4;
+    if (w <= 16)
+        copy_rows_by_ends_avx2<1>(from, from_stride, to, to_stride, bytes, h);
+    else if (w <= 32)
+        copy_rows_by_ends_avx2<2>(from, from_stride, to, to_stride, bytes, h);
+    else if (w <= 64)
+        copy_rows_by_ends_avx2<4>(from, from_stride, to, to_stride, bytes, h);
+    else
+        copy_rows_by_ends_avx2<8>(from, from_stride, to, to_stride, bytes, h);
+}
+#endif
+
+// Rows of up to 64 pixels by the pieces above; wider ones are one memcpy a
+// row, the C library's own, chosen for the processor.
+inline void copy_apart(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to,
+                       std::ptrdiff_t to_stride, int w, int h) {
+    const std::size_t bytes = static_cast<std::size_t>(w) * 4;
+    if (w <= 4)
+        copy_rows_short(from, from_stride, to, to_stride, w, h);
+    else if (w <= 8)
+        copy_rows_by_ends<1>(from, from_stride, to, to_stride, bytes, h);
+    else if (w <= 16)
+        copy_rows_by_ends<2>(from, from_stride, to, to_stride, bytes, h);
+    else if (w <= 32)
+        copy_rows_by_ends<4>(from, from_stride, to, to_stride, bytes, h);
+    else if (w <= 64)
+        copy_rows_by_ends<8>(from, from_stride, to, to_stride, bytes, h);
+    else
+        for (; h > 0; --h, from += from_stride, to += to_stride) std::memcpy(to, from, bytes);
+}
+
 // Copies w x h pixels (w, h > 0) from `from` to `to`, each with its own
 // stride; with leave_black, as a copy with colour key 0. The two blocks may
 // be parts of one picture: the block is then copied as it was before the
-// copy, with no memory of its own. Rows (and, with black left out, the pixels
-// of a row) go in memmove's order: backwards when the block moves to higher
-// addresses, so that no pixel is read after it was written.
+// copy, with no memory of its own. When the blocks' memory overlaps, rows
+// (and, with black left out, the pixels of a row) go in memmove's order:
+// backwards when the block moves to higher addresses, so that no pixel is
+// read after it was written. Each case has a loop of its own.
 inline void copy(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to,
                  std::ptrdiff_t to_stride, int w, int h, bool leave_black) {
     const auto at = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
     const std::uint32_t* from_end = from + (h - 1) * from_stride + w;
     const std::uint32_t* to_end = to + (h - 1) * to_stride + w;
-    const bool backwards = at(to) > at(from) && at(to) < at(from_end) && at(from) < at(to_end);
+    const bool overlap = at(to) < at(from_end) && at(from) < at(to_end);
+    if (!overlap && !leave_black) {
+#ifdef SKORN_PIXELS_AVX2
+        if (w > 8 && w <= 128 && has_avx2()) {
+            copy_apart_avx2(from, from_stride, to, to_stride, w, h);
+            return;
+        }
+#endif
+        copy_apart(from, from_stride, to, to_stride, w, h);
+        return;
+    }
+    const bool backwards = overlap && at(to) > at(from);
     if (backwards) {
         from += (h - 1) * from_stride;
         to += (h - 1) * to_stride;
         from_stride = -from_stride;
         to_stride = -to_stride;
     }
-    const std::size_t bytes = static_cast<std::size_t>(w) * 4;
-    for (; h > 0; --h, from += from_stride, to += to_stride) {
-        if (!leave_black)
-            std::memmove(to, from, bytes);
-        else if (backwards)
-            key_row_backwards(from, to, w);
-        else
-            key_row(from, to, w);
+    if (!leave_black) {
+        const std::size_t bytes = static_cast<std::size_t>(w) * 4;
+        for (; h > 0; --h, from += from_stride, to += to_stride) std::memmove(to, from, bytes);
+    } else if (backwards) {
+        for (; h > 0; --h, from += from_stride, to += to_stride) key_row_backwards(from, to, w);
+    } else {
+        for (; h > 0; --h, from += from_stride, to += to_stride) key_row(from, to, w);
     }
 }
 

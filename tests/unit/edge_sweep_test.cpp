@@ -7,6 +7,7 @@
 #include <climits>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -301,6 +302,107 @@ TEST(SweepBoxWidths, EveryWidthFillsExactlyItsPixels) {
                     const auto r = f.matches(want, at_pen("box", x0, y0, w - 1, h - 1));
                     ASSERT_TRUE(r);
                 }
+}
+
+// The wide fills and the copies of blocks that share no memory come in
+// portable code and, on x86, in AVX2 code taken when the processor has it,
+// so only one of each runs through a canvas here. Each is called straight:
+// every width it takes, at every start within 32 bytes (where the pieces
+// fall against the cache lines changes), two rows apart by a stride wider
+// than the row, with guards all round; it must write exactly its block.
+constexpr int kernel_rows = 2;
+
+int kernel_stride(int w) { return w + 8 + 2 * G; }
+
+std::vector<std::uint32_t> kernel_buffer(int w) {
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(kernel_stride(w) * (kernel_rows + 2 * G)), guard);
+}
+
+std::size_t kernel_index(int w, int x, int y) { return static_cast<std::size_t>((y + G) * kernel_stride(w) + G + x); }
+
+TEST(SweepKernels, EachFillWritesExactlyItsBlock) {
+    struct kernel {
+        const char* name;
+        void (*fill)(std::uint32_t*, std::ptrdiff_t, int, int, std::uint32_t);
+        int min_w, max_w;
+    };
+    std::vector<kernel> kernels = {{"fill_wide", pixels::fill_wide, pixels::wide_row, 160}};
+#ifdef SKORN_PIXELS_AVX2
+    if (pixels::has_avx2()) kernels.push_back({"fill_wide_avx2", pixels::fill_wide_avx2, 8, 160});
+#endif
+    for (const kernel& k : kernels)
+        for (int w = k.min_w; w <= k.max_w; ++w)
+            for (int x = 0; x < 8; ++x) {
+                auto mem = kernel_buffer(w), want = mem;
+                for (int y = 0; y < kernel_rows; ++y)
+                    for (int i = 0; i < w; ++i) want[kernel_index(w, x + i, y)] = ink;
+                k.fill(&mem[kernel_index(w, x, 0)], kernel_stride(w), w, kernel_rows, ink);
+                ASSERT_EQ(mem, want) << k.name << " of " << w << " from " << x;
+            }
+}
+
+TEST(SweepKernels, EachCopyWritesExactlyItsBlock) {
+    struct kernel {
+        const char* name;
+        void (*copy)(const std::uint32_t*, std::ptrdiff_t, std::uint32_t*, std::ptrdiff_t, int, int);
+        int min_w, max_w;
+    };
+    std::vector<kernel> kernels = {{"copy_apart", pixels::copy_apart, 1, 160}};
+#ifdef SKORN_PIXELS_AVX2
+    if (pixels::has_avx2()) kernels.push_back({"copy_apart_avx2", pixels::copy_apart_avx2, 9, 128});
+#endif
+    for (const kernel& k : kernels)
+        for (int w = k.min_w; w <= k.max_w; ++w)
+            for (int x = 0; x < 8; ++x) {
+                auto from = kernel_buffer(w), mem = kernel_buffer(w), want = mem;
+                for (std::size_t i = 0; i < from.size(); ++i) from[i] = 0x00500000u + static_cast<std::uint32_t>(i);
+                const int fx = 7 - x;  // the source starts elsewhere in its row
+                for (int y = 0; y < kernel_rows; ++y)
+                    for (int i = 0; i < w; ++i) want[kernel_index(w, x + i, y)] = from[kernel_index(w, fx + i, y)];
+                k.copy(&from[kernel_index(w, fx, 0)], kernel_stride(w), &mem[kernel_index(w, x, 0)],
+                       kernel_stride(w), w, kernel_rows);
+                ASSERT_EQ(mem, want) << k.name << " of " << w << " from " << fx << " to " << x;
+            }
+}
+
+// Opaque rows are copied in pieces that depend on the width (a pixel, pieces
+// from both ends, a memcpy a row), and by memmove when the blocks' memory
+// overlaps within one canvas; so every width up to 140 is stamped from
+// another canvas and within one, moved by a pixel or a row either way (or
+// not at all), one and two rows high, opaque and transparent.
+TEST(SweepStampWidths, EveryWidthCopiesExactlyItsPixels) {
+    constexpr int W = 140, H = 3;
+    framed dst(W, H, 0x00300000, true);
+    framed other(W, H, 0x00500000, true);
+    const std::pair<int, int> moves[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {3, -1}};
+    for (bool itself : {false, true}) {
+        framed& from = itself ? dst : other;
+        const std::vector<std::uint32_t> src = from.before();
+        for (bool transparent : {false, true}) {
+            from.c.transparent(transparent);
+            for (const auto& m : moves)
+                for (int w = 1; w + std::abs(m.first) <= W; ++w)
+                    for (int h = 1; h + std::abs(m.second) <= H && h <= 2; ++h) {
+                        const int sx = std::max(-m.first, 0), sy = std::max(-m.second, 0);
+                        const int tx = sx + m.first, ty = sy + m.second;
+                        dst.restore();
+                        dst.c.blitfrom(from.c, sx, sy, w, h, tx, ty);
+                        auto want = dst.before();
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x) {
+                                const std::uint32_t p = src[from.index(sx + x, sy + y)];
+                                if (!(transparent && p == 0)) want[dst.index(tx + x, ty + y)] = p;
+                            }
+                        const auto r = dst.matches(
+                            want, std::string(itself ? "within one canvas" : "from another") + " blitfrom(" +
+                                      std::to_string(sx) + ", " + std::to_string(sy) + ", " + std::to_string(w) +
+                                      ", " + std::to_string(h) + ", " + std::to_string(tx) + ", " +
+                                      std::to_string(ty) + ")" + (transparent ? " transparent" : ""));
+                        ASSERT_TRUE(r);
+                    }
+        }
+        from.c.transparent(false);
+    }
 }
 
 // The pixels of line(dx, dy) drawn where nothing stops it, in the order they
