@@ -21,12 +21,15 @@ std::string hex(std::uint32_t p) {
 }
 
 // Each run gets its own folder, named after the test, so tests can run in
-// parallel and a failing run's frames stay there to be looked at.
+// parallel and a failing run's frames stay there to be looked at. A binary
+// run whole and shuffled runs the same tests beside their own entries, so
+// its folders are named apart.
 std::string fresh_dir() {
     static int runs = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have slashes
+    if (GTEST_FLAG_GET(shuffle)) name += ".shuffled";
     std::string dir = std::string(REPLAY_RUNS) + "/" + name + "." + std::to_string(++runs);
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
     return dir;

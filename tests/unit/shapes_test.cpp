@@ -118,9 +118,11 @@ TEST(RoundShapes, FollowTheirRulesCutAtTheEdges) {
                                          {7, 2},   {2, 7},      {0, 6},     {11, 0},      {30, 3},   {big, big},
                                          {big, 3}, {3, big},    {big, 0},   {100000, 99999}, {-1, 4}, {huge_neg, 2}};
     const std::pair<int, int> pens[] = {{12, 9}, {0, 0}, {23, 19}, {0, 10}, {20, 1}};
-    for (auto [rx, ry] : radii)
-        for (auto [px, py] : pens) {
-            const auto in = [&, px = px, py = py, rx = rx, ry = ry](long long x, long long y) {
+    // Plain names, not structured bindings: C++17 lets no lambda capture those.
+    for (const auto& radius : radii)
+        for (const auto& pen : pens) {
+            const int rx = radius.first, ry = radius.second, px = pen.first, py = pen.second;
+            const auto in = [&](long long x, long long y) {
                 return skorn_test::in_ellipse(x - px, y - py, rx, ry);
             };
             const std::string args = "(" + std::to_string(rx) + ", " + std::to_string(ry) + ")";
@@ -129,7 +131,7 @@ TEST(RoundShapes, FollowTheirRulesCutAtTheEdges) {
                         [&](long long x, long long y) { return skorn_test::on_rim(in, x, y); }, "ellipse" + args);
             if (rx != ry) continue;
             const int r = rx;
-            const auto in_c = [&, px = px, py = py](long long x, long long y) {
+            const auto in_c = [&](long long x, long long y) {
                 return skorn_test::in_circle(x - px, y - py, r);
             };
             expect_rule(24, 20, px, py, [&](canvas& c) { c << fill_circle(r); }, in_c, "fill_circle" + args);
