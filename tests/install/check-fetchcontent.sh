@@ -5,7 +5,10 @@
 # X11: the library, and nothing else of the project, must come along, with
 # only SDL 1.2 needed, and leave the project's build type alone. Programs
 # linking skorn::skorn and skorn::graphics then run headless and must present
-# a frame and end on Escape.
+# a frame and end on Escape. And the replay tool, configured and built on its
+# own from tools/replay of the same tree, as its README says it builds: its
+# tests that need the library are left out with a message, and its launcher
+# plays those programs too.
 #
 #   check-fetchcontent.sh SOURCE_DIR REPLAY
 set -euo pipefail
@@ -76,4 +79,18 @@ for program in "$work/outside/build/hello" "$work/outside/build/hello2"; do
   "$replay" --script-text "key escape" --out "$work/frames" --log "$work/log" -- "$program"
   grep -q "frame 1 saved" "$work/log" || { echo "no frame from $program"; cat "$work/log"; exit 1; }
 done
-echo "the library alone comes into another project through FetchContent, and its programs run"
+
+if ! cmake -S "$work/skorn/tools/replay" -B "$work/replay" >"$work/replay-configure.log" 2>&1; then
+  cat "$work/replay-configure.log"
+  exit 1
+fi
+grep -q "replay: no graphics library in this build: replay.ending and replay.queue left out" \
+  "$work/replay-configure.log" || { echo "no message for the tests left out:"; cat "$work/replay-configure.log"; exit 1; }
+cmake --build "$work/replay" >"$work/replay-build.log" 2>&1 || { cat "$work/replay-build.log"; exit 1; }
+tests=$(ctest --test-dir "$work/replay" -N)
+grep -q "replay.events" <<<"$tests" && ! grep -q "replay.ending" <<<"$tests" ||
+  { echo "the tests of replay built on its own:"; echo "$tests"; exit 1; }
+"$work/replay/replay" --script-text "key escape" --out "$work/frames-alone" --log "$work/log" -- "$work/outside/build/hello"
+grep -q "frame 1 saved" "$work/log" || { echo "no frame through replay built on its own"; cat "$work/log"; exit 1; }
+echo "the library alone comes into another project through FetchContent, and its programs run;" \
+     "replay builds on its own"

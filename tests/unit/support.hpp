@@ -1,6 +1,7 @@
 // Shared by the tests: read a canvas's whole picture back and compare it with
-// an expected one, pixel for pixel. On a mismatch the actual picture is saved
-// as a BMP beside the test binary, under test-failures/.
+// an expected one, pixel for pixel. On a mismatch the actual and expected
+// pictures and their difference are saved as BMPs beside the test binary,
+// under test-failures/.
 #ifndef SKORN_TEST_SUPPORT_HPP
 #define SKORN_TEST_SUPPORT_HPP
 
@@ -19,6 +20,7 @@
 
 #include "graphics.hpp"
 #include "picture.hpp"
+#include "picture_report.hpp"
 
 namespace skorn_test {
 
@@ -52,45 +54,15 @@ inline picture read(SDL_Surface* s) {
 
 inline picture read(const canvas& c) { return read(probe::surface(c)); }
 
-inline void save_failure(const picture& p, const std::string& name) {
-    if (p.w == 0) return;
-    SDL_Surface* s = SDL_CreateRGBSurface(0, p.w, p.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    if (!s) return;
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x)
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] = p.at(x, y);
-    std::string safe;
-    for (char ch : name) safe += (isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
-    std::string dir = "test-failures";
-    if (system(("mkdir -p " + dir).c_str()) == 0) SDL_SaveBMP(s, (dir + "/" + safe + ".bmp").c_str());
-    SDL_FreeSurface(s);
-}
-
-inline std::string hex(std::uint32_t v) {
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%08X", v);
-    return s;
-}
-
 // Compares the whole surface, so that a write one pixel past a row's end,
 // which lands at the start of the next row, is caught too.
 inline ::testing::AssertionResult same_picture(const picture& actual, const picture& want) {
     if (actual == want) return ::testing::AssertionSuccess();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "picture";
-    save_failure(actual, name);
-    auto r = ::testing::AssertionFailure();
-    if (actual.w != want.w || actual.h != want.h)
-        return r << "size " << actual.w << "x" << actual.h << ", expected " << want.w << "x" << want.h;
-    int shown = 0, differ = 0;
-    for (int y = 0; y < want.h; ++y)
-        for (int x = 0; x < want.w; ++x)
-            if (actual.at(x, y) != want.at(x, y)) {
-                ++differ;
-                if (shown++ < 8) r << "\n  (" << x << "," << y << ") is " << hex(actual.at(x, y)) << ", expected "
-                                   << hex(want.at(x, y));
-            }
-    return r << "\n  " << differ << " pixels differ; actual saved under test-failures/" << name << ".bmp";
+    const std::string saved = save_mismatch("test-failures", name, actual, want);
+    return ::testing::AssertionFailure() << describe_mismatch(actual, want)
+                                         << (saved.empty() ? "; no pictures saved" : "; pictures saved as " + saved);
 }
 
 inline ::testing::AssertionResult same_picture(const canvas& c, const picture& want) {

@@ -24,6 +24,7 @@
 #endif
 
 #include "../common/picture.hpp"
+#include "../common/picture_report.hpp"
 #include "graphics.hpp"
 
 using namespace skorn;
@@ -60,27 +61,26 @@ struct probe : canvas {
     }
 };
 
-std::string hex(std::uint32_t v) {
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%06X", v);
-    return s;
-}
+// Where the cases write their files: the folder given on the desktop, the
+// page's working folder (its in-memory files) in a page.
+std::string work_folder = ".";
 
-void same(const std::string& name, const canvas& c, const picture& want) {
-    const picture got = probe::read(c);
-    if (got.w != want.w || got.h != want.h) {
-        check(name, false, "size " + std::to_string(got.w) + "x" + std::to_string(got.h));
+// On the desktop a mismatch leaves its pictures under test-failures/ in the
+// work folder; the page has nowhere to show them.
+void same(const std::string& name, const picture& got, const picture& want) {
+    if (got == want) {
+        check(name, true);
         return;
     }
-    for (int y = 0; y < want.h; ++y)
-        for (int x = 0; x < want.w; ++x)
-            if (got.at(x, y) != want.at(x, y)) {
-                check(name, false, "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + hex(got.at(x, y)) +
-                                       ", expected " + hex(want.at(x, y)));
-                return;
-            }
-    check(name, true);
+    std::string why = skorn_test::describe_mismatch(got, want);
+#ifndef __EMSCRIPTEN__
+    const std::string saved = skorn_test::save_mismatch(work_folder + "/test-failures", name, got, want);
+    if (!saved.empty()) why += "\n  pictures saved as " + saved;
+#endif
+    check(name, false, why);
 }
+
+void same(const std::string& name, const canvas& c, const picture& want) { same(name, probe::read(c), want); }
 
 constexpr std::uint32_t red = 0xFF0000, white = 0xFFFFFF;
 
@@ -383,14 +383,8 @@ picture scaled(const picture& p, int k) {
 }
 
 void same_shown(const std::string& name, const picture& want) {
-    const picture got = window_shown();
-    check(name, got == want, got.w == want.w && got.h == want.h ? "other pixels" : "size " + std::to_string(got.w) +
-                                                                                       "x" + std::to_string(got.h));
+    same(name, window_shown(), want);
 }
-
-// Where the cases write their files: the folder given on the desktop, the
-// page's working folder (its in-memory files) in a page.
-std::string work_folder = ".";
 
 // A 24-bit BMP file of w x h whose pixels tell their places apart, with
 // `extra` bytes after the rows (which a reader has no need of).

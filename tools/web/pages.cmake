@@ -62,11 +62,11 @@ function(skorn_page_files target source out)
   set(${out} "${copies}" PARENT_SCOPE)
 endfunction()
 
-foreach(name snowflakes particles fire mousefire fountain)
+foreach(name ${skorn_programs})
   skorn_page(${name} ${name} ${PROJECT_SOURCE_DIR}/demos/${name}/main.cpp)
 endforeach()
 
-foreach(name hello events canvas animation zoom shapes sprite gameloop catch)
+foreach(name ${skorn_lessons})
   skorn_page(example_${name} ${name} ${PROJECT_SOURCE_DIR}/examples/${name}.cpp)
 endforeach()
 
