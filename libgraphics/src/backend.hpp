@@ -85,7 +85,8 @@ void present(surface* s);                   // shows the window's pixels
 // the symbol does not tell apart, the key's own number.
 struct input {
     // Plain names numbered from 0: the build writes them out for the page's
-    // JavaScript (libgraphics/CMakeLists.txt), which uses them by name.
+    // JavaScript (libgraphics/CMakeLists.txt), which uses them by name, and
+    // their count for the page's C++. A new one: docs/architecture.md.
     // focus_lost: the window no longer takes the keyboard; never queued.
     enum kind_t { other, key, motion, mouse_button, tick, quit, focus_lost } kind = other;
     int sym = 0;

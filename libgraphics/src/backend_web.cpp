@@ -97,7 +97,8 @@ void fire_until(double now) {
 extern "C" EMSCRIPTEN_KEEPALIVE int skorn_web_arrived(int kind, int sym, int unicode, int scancode, int x, int y,
                                                       int button, int pressed) {
     using skorn::backend::input;
-    if (kind < 0 || kind > input::focus_lost) return 0;
+    // The kinds the build numbered for the page (libgraphics/CMakeLists.txt).
+    if (kind < 0 || kind >= SKORN_EVENT_KINDS) return 0;
     input in;
     in.kind = static_cast<input::kind_t>(kind);
     in.sym = sym;
