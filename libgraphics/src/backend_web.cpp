@@ -301,6 +301,15 @@ int events_waiting() { return static_cast<int>(waiting().size()); }
 
 void discard_waiting() { waiting().clear(); }
 
+// ---- sound ---------------------------------------------------------------------
+
+// No output yet (a later one: Web Audio, fed from the pushed frames).
+bool audio_open(const audio_format&, audio_format&) { return false; }
+int audio_room() { return 0; }
+bool audio_push(const std::int16_t*, int) { return false; }
+bool audio_push(const float*, int) { return false; }
+void audio_close() {}
+
 }  // namespace backend
 
 // Drawing's hook (graphics.hpp): a look every so many pixels. A look reads
