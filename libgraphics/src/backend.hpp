@@ -1,7 +1,8 @@
 // backend.hpp - what only the system under the library can do: surface
-// memory (with the locks SDL wants), the window, input and a timer, and
-// writing and reading a file's bytes. Two implementations: backend_sdl.cpp
-// (SDL 1.2 on a desktop) and backend_web.cpp (a page in a browser).
+// memory (with the locks SDL wants), the window, input and a timer,
+// writing and reading a file's bytes, and a sound output (a place kept: no
+// device yet). Two implementations: backend_sdl.cpp with audio_sdl.cpp (SDL
+// 1.2 on a desktop) and backend_web.cpp (a page in a browser).
 // Internal: only the library and its tests include it.
 //
 // Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself
@@ -85,7 +86,8 @@ void present(surface* s);                   // shows the window's pixels
 // the symbol does not tell apart, the key's own number.
 struct input {
     // Plain names numbered from 0: the build writes them out for the page's
-    // JavaScript (libgraphics/CMakeLists.txt), which uses them by name.
+    // JavaScript (libgraphics/CMakeLists.txt), which uses them by name, and
+    // their count for the page's C++. A new one: docs/architecture.md.
     // focus_lost: the window no longer takes the keyboard; never queued.
     enum kind_t { other, key, motion, mouse_button, tick, quit, focus_lost } kind = other;
     int sym = 0;
@@ -151,6 +153,33 @@ void timer_stop();                          // none waiting are taken back
 int ticks_waiting();
 int events_waiting();
 void discard_waiting();
+
+// ---- sound ---------------------------------------------------------------------
+
+// Where a later sound feature plays; nothing public uses it yet, and neither
+// backend has a device: every call says false. One output at a time, fed
+// by the library's own mixing. No callback runs in the library: it asks how
+// much the output can take and pushes that many frames from the program's
+// thread, so the mixing needs no lock and plays the same under a replay.
+enum class sample_type { s16, f32 };  // interleaved frames, in memory's own byte order
+
+struct audio_format {
+    int rate = 0;      // frames a second
+    int channels = 0;  // 1 or 2
+    sample_type samples = sample_type::s16;
+};
+
+// Opens the output as near `wanted` as the device plays, and says in `got`
+// what it plays (the library then mixes to that). False, with nothing open
+// and `got` untouched, when there is no device or it refuses.
+bool audio_open(const audio_format& wanted, audio_format& got);
+// Frames the output takes now without waiting; 0 with none open.
+int audio_room();
+// Queues n frames in the format opened; false, and none queued, with none
+// open, another sample type, or more than audio_room() frames.
+bool audio_push(const std::int16_t* frames, int n);
+bool audio_push(const float* frames, int n);
+void audio_close();  // what is queued is let go; nothing with none open
 
 }  // namespace backend
 }  // namespace skorn

@@ -3,17 +3,19 @@
 //
 // Every surface, the window's too, is plain memory in the library's own
 // 0x00RRGGBB layout, on which the library draws itself. The page's side
-// (backend_web.js) turns the window's pixels into the <canvas>, and the DOM's
-// keys and mouse into a queue this file reads.
+// (backend_web.js) turns the window's pixels into the <canvas>, and hands
+// each of the DOM's keys and mouse events here as it comes; they wait in the
+// desktop's queue, under its rules (event_queue.hpp), with the timer's ticks.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "backend.hpp"
+#include "event_queue.hpp"
 #include "file_read.hpp"
 
 struct skorn::detail::native_surface {
@@ -22,10 +24,9 @@ struct skorn::detail::native_surface {
 };
 
 // The page's side; each forwards to backend_web.js.
-EM_JS(void, skorn_web_start, (int long_queue, int most_waiting), { skornWeb.start(Module, long_queue, most_waiting); });
-EM_JS(void, skorn_web_ticks, (int n), { skornWeb.ticksWaiting = n; });
-// Sleeps until the page queues an event, or for `ms` milliseconds (less than
-// 0: for as long as it takes).
+EM_JS(void, skorn_web_start, (), { skornWeb.start(Module); });
+// Sleeps until the page hands over an event that waits, or for `ms`
+// milliseconds (less than 0: for as long as it takes).
 EM_ASYNC_JS(void, skorn_web_wait, (double ms), { await skornWeb.wait(ms); });
 EM_JS(void, skorn_web_shutdown, (), { skornWeb.shutdown(); });
 // Whether main is running: only then may the program sleep (after it, the
@@ -34,43 +35,28 @@ EM_JS(int, skorn_web_in_main, (), { return skornWeb.inMain ? 1 : 0; });
 EM_JS(int, skorn_web_open, (int w, int h), { return skornWeb.open(w, h); });
 EM_JS(void, skorn_web_present, (const void* px, int w, int h), { skornWeb.present(px, w, h); });
 EM_JS(void, skorn_web_title, (const char* t), { skornWeb.title(t ? UTF8ToString(t) : null); });
-EM_JS(double, skorn_web_first_time, (), { return skornWeb.firstTime(); });
-EM_JS(double, skorn_web_first_urgent_time, (), { return skornWeb.firstUrgentTime(); });
-EM_JS(void, skorn_web_take, (int* out), { skornWeb.take(out); });
-EM_JS(int, skorn_web_waiting, (int discard), {
-    var n = skornWeb.queue.length;
-    if (discard) {
-        skornWeb.queue = [];
-        skornWeb.urgentWaiting = 0;
-    }
-    return n;
-});
 EM_JS(int, skorn_web_file_begin, (double size), { return skornWeb.fileBegin(size); });
 EM_JS(int, skorn_web_file_write, (const void* bytes, int n), { return skornWeb.fileWrite(bytes, n); });
 EM_JS(int, skorn_web_file_offer, (const char* name), { return skornWeb.fileOffer(UTF8ToString(name)); });
 EM_JS(void, skorn_web_file_drop, (), { skornWeb.fileDrop(); });
 
-// The page tells the library of every raw event as it comes (backend::
-// arrived), whether or not it is queued: what is held follows the DOM.
-extern "C" EMSCRIPTEN_KEEPALIVE void skorn_web_arrived(int kind, int sym, int unicode, int scancode, int x, int y,
-                                                       int button, int pressed) {
-    skorn::backend::input in;
-    if (kind < 0 || kind > skorn::backend::input::focus_lost) return;
-    in.kind = static_cast<skorn::backend::input::kind_t>(kind);
-    in.sym = sym;
-    in.unicode = static_cast<unsigned short>(unicode);
-    in.scancode = scancode;
-    in.x = x;
-    in.y = y;
-    in.button = button;
-    in.pressed = pressed != 0;
-    skorn::backend::arrived(in);
-}
-
 namespace skorn {
 namespace backend {
 
 namespace {
+
+// Where events wait for the program. Never freed, so that a global's
+// destructor may still read events.
+event_queue& waiting() {
+    static event_queue* q = new event_queue;
+    return *q;
+}
+
+struct ticking {
+    bool on = false;
+    double period = 0;  // milliseconds
+    double next = 0;    // when the next tick fires
+} timer;
 
 double started = 0;     // emscripten_get_now() at start
 double last_yield = 0;  // when the page last had a turn
@@ -86,11 +72,65 @@ void sleep_ms(unsigned ms) {
     last_yield = emscripten_get_now();
 }
 
+// Every tick due by `now` joins the queue, as SDL's timer thread would have
+// queued it: before any input that comes after it.
+void fire_until(double now) {
+    if (!timer.on) return;
+    for (; timer.next <= now; timer.next += timer.period) {
+        input tick;
+        tick.kind = input::tick;
+        tick.from_timer = true;
+        tick.time = static_cast<long long>(timer.next - started);
+        waiting().keep(tick);
+    }
+}
+
 }  // namespace
+
+}  // namespace backend
+}  // namespace skorn
+
+// The page hands over every raw event as it comes. The library is told of it
+// (backend::arrived), whether or not it is queued, so that what is held
+// follows the DOM; then it meets the queue's rules. 1 when it now waits,
+// so that the page wakes the program's wait.
+extern "C" EMSCRIPTEN_KEEPALIVE int skorn_web_arrived(int kind, int sym, int unicode, int scancode, int x, int y,
+                                                      int button, int pressed) {
+    using skorn::backend::input;
+    // The kinds the build numbered for the page (libgraphics/CMakeLists.txt).
+    if (kind < 0 || kind >= SKORN_EVENT_KINDS) return 0;
+    input in;
+    in.kind = static_cast<input::kind_t>(kind);
+    in.sym = sym;
+    in.unicode = static_cast<unsigned short>(unicode);
+    in.scancode = scancode;
+    in.x = x;
+    in.y = y;
+    in.button = button;
+    in.pressed = pressed != 0;
+    skorn::backend::arrived(in);
+    skorn::backend::fire_until(emscripten_get_now());
+    return skorn::backend::waiting().keep(in) ? 1 : 0;
+}
+
+// For the page's tests and a look from the console: the kinds of the input
+// waiting, the timer's ticks aside; the count first.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* skorn_web_queued() {
+    static std::vector<int> kinds;
+    const skorn::backend::event_queue& q = skorn::backend::waiting();
+    kinds.assign(1, 0);
+    for (std::size_t i = 0; i < q.size(); ++i)
+        if (q[i].kind != skorn::backend::input::tick) kinds.push_back(q[i].kind);
+    kinds[0] = static_cast<int>(kinds.size() - 1);
+    return kinds.data();
+}
+
+namespace skorn {
+namespace backend {
 
 void start() {
     started = last_yield = emscripten_get_now();
-    skorn_web_start(long_queue, most_waiting);
+    skorn_web_start();
 }
 
 void shutdown() {
@@ -208,66 +248,10 @@ void present(surface* s) {
 
 namespace {
 
-struct ticking {
-    bool on = false;
-    double period = 0;        // milliseconds
-    double next = 0;          // when the next tick fires
-    std::deque<double> waiting; // fired and not yet read, oldest first
-} timer;
-
-// Fires every tick due by `now`, as SDL's timer thread would have: a tick
-// that finds max_waiting_ticks waiting is not queued.
-void fire_until(double now) {
-    if (!timer.on) return;
-    for (; timer.next <= now; timer.next += timer.period)
-        if (timer.waiting.size() < static_cast<std::size_t>(max_waiting_ticks)) timer.waiting.push_back(timer.next);
-    skorn_web_ticks(static_cast<int>(timer.waiting.size()));
-}
-
-}  // namespace
-
-namespace {
-
-// A key, button or close waiting behind more than most_ticks_ahead_of_input
-// ticks: those ahead of it become the last of them, as on the desktop.
-void fold_ticks_ahead_of_input() {
-    if (static_cast<int>(timer.waiting.size()) <= most_ticks_ahead_of_input) return;
-    const double urgent_at = skorn_web_first_urgent_time();  // negative: none
-    if (urgent_at < 0) return;
-    const auto behind = std::upper_bound(timer.waiting.begin(), timer.waiting.end(), urgent_at);
-    if (behind - timer.waiting.begin() <= most_ticks_ahead_of_input) return;
-    timer.waiting.erase(timer.waiting.begin(), behind - 1);
-    skorn_web_ticks(static_cast<int>(timer.waiting.size()));
-}
-
-// The next event, if one has come by `now`: a tick or the page's input,
-// whichever came first.
+// The next event, if one has come by `now`.
 bool take_next(input& in, double now) {
     fire_until(now);
-    fold_ticks_ahead_of_input();
-    const double first_input = skorn_web_first_time();  // negative: none
-    if (!timer.waiting.empty() && (first_input < 0 || timer.waiting.front() <= first_input)) {
-        in = input{};
-        in.kind = input::tick;
-        in.from_timer = true;
-        in.time = static_cast<long long>(timer.waiting.front() - started);
-        timer.waiting.pop_front();
-        skorn_web_ticks(static_cast<int>(timer.waiting.size()));
-        return true;
-    }
-    if (first_input < 0) return false;
-    int raw[8];
-    skorn_web_take(raw);
-    in = input{};
-    in.kind = static_cast<input::kind_t>(raw[0]);
-    in.sym = raw[1];
-    in.unicode = static_cast<unsigned short>(raw[2]);
-    in.x = raw[3];
-    in.y = raw[4];
-    in.button = raw[5];
-    in.pressed = raw[6] != 0;
-    in.scancode = raw[7];
-    return true;
+    return waiting().pop_front(in);
 }
 
 }  // namespace
@@ -311,15 +295,20 @@ void timer_start(int ms) {
 // Ticks already waiting stay, as they do in SDL's queue.
 void timer_stop() { timer.on = false; }
 
-int ticks_waiting() { return static_cast<int>(timer.waiting.size()); }
+int ticks_waiting() { return waiting().ticks(); }
 
-int events_waiting() { return ticks_waiting() + skorn_web_waiting(0); }
+int events_waiting() { return static_cast<int>(waiting().size()); }
 
-void discard_waiting() {
-    timer.waiting.clear();
-    skorn_web_ticks(0);
-    skorn_web_waiting(1);
-}
+void discard_waiting() { waiting().clear(); }
+
+// ---- sound ---------------------------------------------------------------------
+
+// No output yet (a later one: Web Audio, fed from the pushed frames).
+bool audio_open(const audio_format&, audio_format&) { return false; }
+int audio_room() { return 0; }
+bool audio_push(const std::int16_t*, int) { return false; }
+bool audio_push(const float*, int) { return false; }
+void audio_close() {}
 
 }  // namespace backend
 

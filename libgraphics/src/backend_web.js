@@ -1,8 +1,10 @@
 // backend_web.js - the page's side of backend_web.cpp, put before the
 // program's JavaScript (--pre-js). It shows the window's pixels in the page's
-// <canvas> and queues the DOM's keys, mouse and close as the raw events the
-// library reads: keys as SDL 1.2's key symbols and the character typed, so
-// that the shared key tables give the same key codes as on a desktop.
+// <canvas> and hands the DOM's keys, mouse and close to the library as raw
+// events, each as it comes: keys as SDL 1.2's key symbols and the character
+// typed, so that the shared key tables give the same key codes as on a
+// desktop. They wait in the library's own queue, under the desktop's rules
+// (event_queue.hpp): nothing is queued, merged or let go here.
 // main sleeps whenever it waits (-sASYNCIFY), and what it returns after a
 // sleep reaches only a promise: so the page starts main itself and ends the
 // program with that value, as C's exit does (destructors, then the status).
@@ -101,11 +103,6 @@ var skornWeb = (function () {
   }
 
   var page = {
-    queue: [],       // raw events, oldest first, each with the time it came
-    urgentWaiting: 0, // keys, buttons and closes among them
-    ticksWaiting: 0, // the timer's, on the program's side
-    longQueue: 0,    // from the program (backend.hpp): where motion starts to merge
-    mostWaiting: 0,  // and the most events kept
     canvas: null,
     context: null,
     image: null,     // the window's pixels as the canvas takes them
@@ -116,29 +113,21 @@ var skornWeb = (function () {
     buttonsHeld: 0,
     listeners: [],      // all removed at shutdown, so nothing comes after it
 
-    // As on a desktop, only motion and ticks are ever let go: with longQueue
-    // events waiting (ticks too), a motion that follows a motion only moves
-    // it; keys, buttons, the wheel and the close are kept, up to mostWaiting.
-    push: function (ev) {
-      this.arrived(ev);
-      var q = this.queue, last = q[q.length - 1];
-      if (ev.kind === MOTION && last && last.kind === MOTION && q.length + this.ticksWaiting >= this.longQueue) {
-        last.x = ev.x;
-        last.y = ev.y;
-        return;
-      }
-      if (ev.kind !== QUIT && q.length >= this.mostWaiting) return;
-      ev.t = performance.now();
-      q.push(ev);
-      if (ev.kind !== MOTION) ++this.urgentWaiting;
-      if (this.waiter) this.waiter();
+    // Every raw event as it comes, and the page losing the keyboard: the
+    // library keeps what is held from them and queues what it reports. Its
+    // wait wakes when one joins the queue.
+    hand: function (ev) {
+      var waits = _skorn_web_arrived(ev.kind, ev.sym || 0, ev.unicode || 0, ev.scancode || 0, ev.x || 0, ev.y || 0,
+                                     ev.button || 0, ev.pressed ? 1 : 0);
+      if (waits && this.waiter) this.waiter();
     },
 
-    // Every raw event as it comes, queued or not, and the page losing the
-    // keyboard: the library keeps what is held from them.
-    arrived: function (ev) {
-      _skorn_web_arrived(ev.kind, ev.sym || 0, ev.unicode || 0, ev.scancode || 0, ev.x || 0, ev.y || 0,
-                         ev.button || 0, ev.pressed ? 1 : 0);
+    // What waits for the program, the timer's ticks aside, oldest first (for
+    // tests and a look from the console): each as { kind }.
+    get queue() {
+      var p = _skorn_web_queued() >> 2, n = HEAP32[p], out = [];
+      for (var k = 1; k <= n; ++k) out.push({ kind: HEAP32[p + k] });
+      return out;
     },
 
     // The program's wait: over when an event comes or after ms (if ms >= 0).
@@ -175,19 +164,17 @@ var skornWeb = (function () {
       document.title = t === null ? this.name : t;
     },
 
-    start: function (module, longQueue, mostWaiting) {
+    start: function (module) {
       var self = this;
       this.name = module.skornName || document.title;
       this.title(null);
-      this.longQueue = longQueue;
-      this.mostWaiting = mostWaiting;
       this.canvas = module.canvas || document.getElementById('canvas');
       this.context = this.canvas.getContext('2d');
       var key = function (e) {
         // SDL 1.2 reports a held key once, not its repeats.
         if (!e.repeat) {
           var down = e.type === 'keydown';
-          self.push({ kind: KEY, sym: symbol(e), unicode: down ? character(e) : 0, scancode: keyId(e), pressed: down });
+          self.hand({ kind: KEY, sym: symbol(e), unicode: down ? character(e) : 0, scancode: keyId(e), pressed: down });
         }
         // The program has the keys; the browser keeps its shortcuts.
         if (!e.ctrlKey && !e.metaKey) e.preventDefault();
@@ -198,7 +185,7 @@ var skornWeb = (function () {
         var b = [1, 2, 3][e.button];
         if (!b) return;
         var p = self.at(e);
-        self.push({ kind: BUTTON, button: b, pressed: pressed, x: p[0], y: p[1] });
+        self.hand({ kind: BUTTON, button: b, pressed: pressed, x: p[0], y: p[1] });
       };
       this.listen(this.canvas, 'mousedown', function (e) {
         self.buttonsHeld |= 1 << e.button;
@@ -215,20 +202,20 @@ var skornWeb = (function () {
       this.listen(window, 'mousemove', function (e) {
         if (e.target !== self.canvas && !self.buttonsHeld) return;
         var p = self.at(e);
-        self.push({ kind: MOTION, x: p[0], y: p[1] });
+        self.hand({ kind: MOTION, x: p[0], y: p[1] });
       });
       // A wheel notch is a press and a release of button 4 (up) or 5 (down).
       this.listen(this.canvas, 'wheel', function (e) {
         e.preventDefault();
         if (!e.deltaY) return;
         var p = self.at(e), b = e.deltaY < 0 ? 4 : 5;
-        self.push({ kind: BUTTON, button: b, pressed: true, x: p[0], y: p[1] });
-        self.push({ kind: BUTTON, button: b, pressed: false, x: p[0], y: p[1] });
+        self.hand({ kind: BUTTON, button: b, pressed: true, x: p[0], y: p[1] });
+        self.hand({ kind: BUTTON, button: b, pressed: false, x: p[0], y: p[1] });
       }, { passive: false });
       this.listen(this.canvas, 'contextmenu', function (e) { e.preventDefault(); });
       // Keys and buttons released elsewhere are never heard of: all let go.
-      this.listen(window, 'blur', function () { self.arrived({ kind: FOCUS_LOST }); });
-      var close = function () { self.push({ kind: QUIT }); };
+      this.listen(window, 'blur', function () { self.hand({ kind: FOCUS_LOST }); });
+      var close = function () { self.hand({ kind: QUIT }); };
       this.listen(window, 'pagehide', close);
       this.listen(window, 'beforeunload', close);
     },
@@ -276,29 +263,6 @@ var skornWeb = (function () {
         self.framePending = false;
         self.context.putImageData(self.image, 0, 0);
       });
-    },
-
-    firstTime: function () { return this.queue.length ? this.queue[0].t : -1; },
-
-    // When the first key, button or close waiting came; -1 for none.
-    firstUrgentTime: function () {
-      if (!this.urgentWaiting) return -1;
-      for (var k = 0; k < this.queue.length; ++k)
-        if (this.queue[k].kind !== MOTION) return this.queue[k].t;
-      return -1;
-    },
-
-    take: function (out) {
-      var ev = this.queue.shift(), o = out >> 2;
-      if (ev.kind !== MOTION) --this.urgentWaiting;
-      HEAP32[o] = ev.kind;
-      HEAP32[o + 1] = ev.sym || 0;
-      HEAP32[o + 2] = ev.unicode || 0;
-      HEAP32[o + 3] = ev.x || 0;
-      HEAP32[o + 4] = ev.y || 0;
-      HEAP32[o + 5] = ev.button || 0;
-      HEAP32[o + 6] = ev.pressed ? 1 : 0;
-      HEAP32[o + 7] = ev.scancode || 0;
     },
 
     // A file is gathered here whole, then offered as a download; each step

@@ -1,6 +1,8 @@
-// event_queue.hpp - where raw events wait for the reader, and the rule that
-// keeps a slow program's keys from waiting behind its ticks. Plain C++ on
-// backend::input, so the rule is tested without SDL.
+// event_queue.hpp - where raw events wait for the reader, and the queue's
+// rules: what joins it, what only moves the motion before it, what is let go,
+// and how a slow program's keys get ahead of its ticks. Plain C++ on
+// backend::input, so that both backends keep the same rules and they are
+// tested without SDL or a browser.
 // Internal: only the backends and the library's tests include it.
 #ifndef SKORN_EVENT_QUEUE_HPP
 #define SKORN_EVENT_QUEUE_HPP
@@ -20,6 +22,32 @@ inline bool urgent(const input& in) {
     return in.kind == input::key || in.kind == input::mouse_button || in.kind == input::quit;
 }
 
+// What becomes of a raw event that finds `waiting` events ahead of it, `ticks`
+// of them ticks, the last of them `last` (null for none): backend.hpp's
+// bounds. Every kind is named, so that a new one is given its place here.
+enum class admission { join, move_last, drop };
+
+inline admission admit(const input& in, std::size_t waiting, int ticks, const input* last) {
+    switch (in.kind) {
+        case input::quit:
+            return admission::join;  // however long the queue
+        case input::motion:
+            if (waiting >= static_cast<std::size_t>(long_queue) && last && last->kind == input::motion)
+                return admission::move_last;
+            break;
+        case input::tick:
+            if (in.from_timer && ticks >= max_waiting_ticks) return admission::drop;
+            break;
+        case input::key:
+        case input::mouse_button:
+            break;
+        case input::other:
+        case input::focus_lost:
+            return admission::drop;  // told to the library (arrived), never queued
+    }
+    return waiting >= static_cast<std::size_t>(most_waiting) ? admission::drop : admission::join;
+}
+
 // Events in the order they came: a ring that grows (by doubling) and never
 // shrinks, so that a steady flow allocates nothing.
 class event_ring {
@@ -28,6 +56,7 @@ public:
     std::size_t size() const { return n; }
     input& front() { return buf[head]; }
     input& back() { return at(n - 1); }
+    const input& operator[](std::size_t i) const { return buf[(head + i) & (buf.size() - 1)]; }
     void push_back(const input& in) {
         if (n == buf.size()) grow();
         at(n) = in;
@@ -85,6 +114,24 @@ public:
     bool empty() const { return ring.empty(); }
     std::size_t size() const { return ring.size(); }
     int ticks() const { return all_ticks; }
+    const input& operator[](std::size_t i) const { return ring[i]; }  // 0: the first waiting
+
+    // A raw event as it comes, by admit()'s rules: true when it now waits
+    // (it joined, or moved the motion at the end).
+    bool keep(const input& in) {
+        switch (admit(in, size(), all_ticks, empty() ? nullptr : &ring.back())) {
+            case admission::join:
+                push_back(in);
+                return true;
+            case admission::move_last:
+                ring.back().x = in.x;
+                ring.back().y = in.y;
+                return true;
+            case admission::drop:
+                break;
+        }
+        return false;
+    }
 
     void push_back(const input& in) {
         if (urgent(in)) {

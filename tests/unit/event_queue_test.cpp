@@ -1,4 +1,5 @@
-// The queue's rules without SDL: a key, a button or the close behind a
+// The queue's rules without SDL or a browser: what joins, what only moves the
+// motion before it and what is let go; a key, a button or the close behind a
 // backlog of the timer's ticks folds them into one, the latest; nothing else
 // does, and nothing but the timer's ticks is ever folded. And the wide clock
 // that SDL's 32-bit count becomes.
@@ -16,7 +17,7 @@ namespace {
 
 // A queue written as letters: T3 a tick of the timer at 3 ms, P5 a tick
 // pushed by someone else with code 5, M a motion, K a key (k its release),
-// B a button, W a wheel notch, Q the close.
+// B a button, W a wheel notch, Q the close, F the focus lost, O any other.
 std::vector<input> events(const std::string& text) {
     std::vector<input> out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -35,6 +36,8 @@ std::vector<input> events(const std::string& text) {
             case 'B': in.kind = input::mouse_button; in.button = 1; in.pressed = true; break;
             case 'W': in.kind = input::mouse_button; in.button = 4; in.pressed = true; break;
             case 'Q': in.kind = input::quit; break;
+            case 'F': in.kind = input::focus_lost; break;
+            case 'O': in.kind = input::other; break;
             default: ADD_FAILURE() << "no event is written " << text[i];
         }
         out.push_back(in);
@@ -95,6 +98,64 @@ INSTANTIATE_TEST_SUITE_P(
         fold_case{"ticks_before_a_key_stay_before_it", "T1T2T3KT4T5T6T7K", "T3KT7K"},
         fold_case{"pushed_ticks_are_never_folded", "P1P2P3T4P5K", "P1P2P3T4P5K"},
         fold_case{"pushed_and_timer_ticks_mixed", "T1P2T3T4P5K", "P2T4P5K"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum outcome { joined, moved, dropped };
+
+struct keep_case {
+    const char* name;
+    const char* unit;  // what waits: this, `times` over, then `tail`
+    int times;
+    const char* tail;
+    const char* comes;
+    outcome want;
+};
+
+class Keep : public ::testing::TestWithParam<keep_case> {};
+
+// One event comes to a queue that holds `unit` x `times` + `tail`: it joins
+// at the end, only moves the motion there, or is let go.
+TEST_P(Keep, JoinsMovesOrLetsGo) {
+    const keep_case& c = GetParam();
+    event_queue q;
+    const std::vector<input> unit = events(c.unit), tail = events(c.tail);
+    for (int i = 0; i < c.times; ++i)
+        for (const input& in : unit) q.push_back(in);
+    for (const input& in : tail) q.push_back(in);
+    const std::size_t before = q.size();
+    input in = events(c.comes)[0];
+    in.x = 999;
+    const bool kept = q.keep(in);
+    EXPECT_EQ(kept, c.want != dropped);
+    EXPECT_EQ(q.size(), c.want == joined ? before + 1 : before);
+    if (c.want != dropped) {
+        EXPECT_EQ(text_of(q[q.size() - 1]), text_of(in));
+        EXPECT_EQ(q[q.size() - 1].x, 999);
+    }
+    if (c.want == moved) {
+        EXPECT_NE(q[q.size() - 2].x, 999);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Keep,
+    ::testing::Values(
+        keep_case{"motion_joins_a_short_queue", "M", long_queue - 1, "", "M", joined},
+        keep_case{"motion_moves_the_motion_ending_a_long_queue", "M", long_queue, "", "M", moved},
+        keep_case{"ticks_count_in_the_length", "T1M", (long_queue - 1) / 2, "M", "M", moved},
+        keep_case{"motion_behind_a_key_joins_a_long_queue", "M", long_queue, "K", "M", joined},
+        keep_case{"motion_behind_a_tick_joins_a_long_queue", "M", long_queue, "T1", "M", joined},
+        keep_case{"a_key_joins_up_to_the_most", "K", most_waiting - 1, "", "K", joined},
+        keep_case{"a_key_is_let_go_past_the_most", "K", most_waiting, "", "K", dropped},
+        keep_case{"a_button_is_let_go_past_the_most", "K", most_waiting, "", "B", dropped},
+        keep_case{"motion_is_let_go_past_the_most", "K", most_waiting, "", "M", dropped},
+        keep_case{"the_close_is_kept_past_the_most", "K", most_waiting, "", "Q", joined},
+        keep_case{"a_tick_joins_below_the_cap", "T1", max_waiting_ticks - 1, "", "T2", joined},
+        keep_case{"the_timers_tick_is_let_go_at_the_cap", "T1", max_waiting_ticks, "", "T2", dropped},
+        keep_case{"the_cap_counts_pushed_ticks", "P1", max_waiting_ticks, "", "T2", dropped},
+        keep_case{"a_pushed_tick_is_not_capped", "T1", max_waiting_ticks, "", "P2", joined},
+        keep_case{"the_focus_lost_is_never_queued", "K", 1, "", "F", dropped},
+        keep_case{"another_kind_is_never_queued", "K", 1, "", "O", dropped}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Read as they come, ticks are never folded; the count of those behind the

@@ -688,6 +688,27 @@ void game_input() {
     }
 }
 
+// The page's C++ side takes every kind the build numbered, the last too (the
+// focus lost lets the held key go), and none past them: such a number is
+// neither queued nor told to the library.
+void raw_kinds() {
+    event ev;
+    while (gin.poll(ev)) {
+    }
+    emscripten_run_script("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'q', code: 'KeyQ'}));");
+    const int past = EM_ASM_INT({
+        var n = Object.keys(skornKinds).length;
+        return _skorn_web_arrived(n, 0, 0, 0, 0, 0, 0, 0) + _skorn_web_arrived(-1, 0, 0, 0, 0, 0, 0, 0);
+    });
+    const int waiting = EM_ASM_INT({ return skornWeb.queue.length; });
+    check("a_kind_past_the_last_is_not_queued", past == 0 && waiting == 1 && gin.held('q'),
+          std::to_string(waiting) + " waiting");
+    EM_ASM({ _skorn_web_arrived(Object.keys(skornKinds).length - 1, 0, 0, 0, 0, 0, 0, 0); });
+    check("the_last_kind_is_taken", !gin.held('q'));
+    while (gin.poll(ev)) {
+    }
+}
+
 // Sizes the page's memory cannot hold are refused as on a desktop (where
 // these sizes are allowed, but the memory may be missing), not the end of the
 // program; a save the page cannot offer says so.
@@ -773,6 +794,7 @@ int main(int argc, char** argv) {
     mouse();
     game_input();
     ticks();
+    raw_kinds();
     limits();
 #endif
     final_picture(work_folder + "/library_cases.bmp");
