@@ -1,8 +1,8 @@
 // backend.hpp - what only the system under the library can do: surface
 // memory (with the locks SDL wants), the window, input and a timer, and
-// writing and reading a file's bytes. Two implementations: backend_sdl.cpp
-// (SDL 1.2 on a desktop, over platform.hpp for the operating system) and
-// backend_web.cpp (a page in a browser).
+// writing and reading a file's bytes. Two implementations: sdl_video.cpp and
+// sdl_events.cpp (SDL 1.2 on a desktop, over platform.hpp for the operating
+// system) and backend_web.cpp (a page in a browser).
 // Internal: only the library and its tests include it.
 //
 // Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself
