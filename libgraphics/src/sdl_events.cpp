@@ -229,8 +229,8 @@ Uint32 timer_event(Uint32 interval, void* generation) {
     return interval;
 }
 
-// The reader sleeps until something comes: a tick or a signal (the wake
-// counter), or input on the X connection. Under another video driver input
+// The reader sleeps until something comes: a tick or a signal (the
+// platform's wake-up), or input on the X connection. Under another video driver input
 // is looked for every 10 ms, as SDL itself does. On X, and under the dummy
 // driver (which has no input of its own: a replay's comes when SDL is
 // pumped), a look every so often (10 ms after an event, up to 100 ms while
@@ -342,9 +342,10 @@ bool wait(input& in) {
     bool xlib_checked = false, woken = false;
     for (;;) {
         const bool empty = w.taken.empty();
-        if (empty || w.coming_size.load(std::memory_order_relaxed) > 0 || (platform::stop_signal() && !w.stop_signal_taken) ||
+        if (empty || w.coming_size.load(std::memory_order_relaxed) > 0 ||
+            (platform::stop_signal() && !w.stop_signal_taken) ||
             (++w.reads_since_pump >= reads_between_pumps && SDL_GetTicks() != w.last_pump)) {
-            // Before looking: a wake-up that comes after this wakes the sleep below.
+            // Before pumping: a wake-up that comes after this wakes the sleep below.
             if (empty && (woken || platform::wake_pending())) {
                 platform::take_wakes();
                 woken = false;
