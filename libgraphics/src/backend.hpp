@@ -1,8 +1,9 @@
 // backend.hpp - what only the system under the library can do: surface
 // memory (with the locks SDL wants), the window, input and a timer,
 // writing and reading a file's bytes, and a sound output (a place kept: no
-// device yet). Two implementations: backend_sdl.cpp with audio_sdl.cpp (SDL
-// 1.2 on a desktop) and backend_web.cpp (a page in a browser).
+// device yet). Two implementations: sdl_video.cpp, sdl_events.cpp and
+// audio_sdl.cpp (SDL 1.2 on a desktop, over platform.hpp for the operating
+// system) and backend_web.cpp (a page in a browser).
 // Internal: only the library and its tests include it.
 //
 // Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself
@@ -61,7 +62,7 @@ bool file_write(file* f, const unsigned char* bytes, std::size_t n);
 bool file_end(file* f, bool keep);
 
 // The bytes of the named regular file, as far as wanted(bytes so far, their
-// count) asks (see posix::read_wanted): a header is read and judged before
+// count) asks (see platform::read_wanted): a header is read and judged before
 // the rest. False, and `bytes` untouched, for anything else (missing, a
 // folder, a FIFO, a device, refused by wanted, unreadable). Never waits for
 // a writer. In a page: the files packaged with it.

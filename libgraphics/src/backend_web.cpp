@@ -16,7 +16,7 @@
 
 #include "backend.hpp"
 #include "event_queue.hpp"
-#include "file_read.hpp"
+#include "platform.hpp"
 
 struct skorn::detail::native_surface {
     int w = 0, h = 0;
@@ -215,7 +215,7 @@ bool file_end(file* f, bool keep) {
 // The files packaged with the page (tools/web/pages.cmake) are in
 // emscripten's in-memory file system, whose working folder is its root.
 bool file_read(const std::string& name, wanted_bytes wanted, std::vector<unsigned char>& bytes) {
-    return posix::read_wanted(name, wanted, bytes);
+    return platform::read_wanted(name, wanted, bytes);
 }
 
 // ---- the window ---------------------------------------------------------------
