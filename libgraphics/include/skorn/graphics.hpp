@@ -108,6 +108,7 @@ protected:
     void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
     virtual bool do_open(unsigned width, unsigned height); // open, done the screen's way by gout
     virtual void do_assign(const canvas& c);    // assignment, likewise
+    virtual bool do_load(int width, int height); // load's new pixels for a picture of that size, likewise
 
 private:
     friend class groutput;
@@ -142,6 +143,7 @@ private:
     constexpr groutput() {}
     bool do_open(unsigned width, unsigned height) override;  // a window, as open(width, height)
     void do_assign(const canvas& c) override;
+    bool do_load(int width, int height) override;            // a window of the picture's size
     friend union detail::screen_storage;        // which holds the one screen
 };
 
