@@ -105,7 +105,7 @@ void drop(detail::surface_ref* r) {
 canvas::canvas(int w, int h) { open(static_cast<unsigned>(w), static_cast<unsigned>(h)); }
 
 canvas::canvas(const canvas& c)
-    : pt_x(c.pt_x), pt_y(c.pt_y), buf(lib::share(c.buf)), draw_clr(c.draw_clr), transp(c.transp) {}
+    : pt_x(c.pt_x), pt_y(c.pt_y), record(lib::share(c.record)), draw_clr(c.draw_clr), transp(c.transp) {}
 
 canvas& canvas::operator=(const canvas& c) {
     do_assign(c);
@@ -113,8 +113,8 @@ canvas& canvas::operator=(const canvas& c) {
 }
 
 void canvas::do_assign(const canvas& c) {
-    detail::surface_ref* old = buf;
-    buf = lib::share(c.buf);  // before the drop: c may be this canvas
+    detail::surface_ref* old = record;
+    record = lib::share(c.record);  // before the drop: c may be this canvas
     lib::drop(old);
     pt_x = c.pt_x;
     pt_y = c.pt_y;
@@ -122,11 +122,11 @@ void canvas::do_assign(const canvas& c) {
     transp = c.transp;
 }
 
-canvas::~canvas() { lib::drop(buf); }
+canvas::~canvas() { lib::drop(record); }
 
 void canvas::attach(detail::native_surface* s, bool owned) {
-    lib::drop(buf);
-    buf = &detail::no_surface;
+    lib::drop(record);
+    record = &detail::no_surface;
     pt_x = pt_y = 0;
     // Only our own 32-bit layout can take direct stores.
     int w = 0, h = 0;
@@ -142,7 +142,7 @@ void canvas::attach(detail::native_surface* s, bool owned) {
     r->h = h;
     r->users = 1;
     lib::lock_pixels(*r);
-    buf = r;
+    record = r;
     pt_x = w / 2;
     pt_y = h / 2;
 }
@@ -153,7 +153,7 @@ bool canvas::do_open(unsigned width, unsigned height) {
     detail::native_surface* s = nullptr;
     if (lib::size_fits(width, height)) s = backend::create(static_cast<int>(width), static_cast<int>(height));
     attach(s, true);
-    return buf->native != nullptr;
+    return record->native != nullptr;
 }
 
 void canvas::transparent(bool on) { transp = on; }
@@ -210,7 +210,7 @@ long long block_size(int n, int whole) {
 // has shifted floor(i * shifts / steps) times after step i, so the number of
 // steps that stay inside is known before the walk, which then needs no check.
 void canvas::line_by(long long x, long long y) {
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     drew(std::min(std::max(x < 0 ? -x : x, y < 0 ? -y : y), static_cast<long long>(s.w) + s.h));
     if (!has_pixels(s)) return;
     const long long ax = x < 0 ? -x : x;
@@ -255,7 +255,7 @@ void canvas::box_to_corner(long long fx, long long fy) {
     drew(1);
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
            (py > fy ? py - fy : fy - py) + 1};
     if (!a.clip_to(s.w, s.h)) return;
@@ -263,14 +263,14 @@ void canvas::box_to_corner(long long fx, long long fy) {
     pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(draw_clr));
 }
 
-void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3) {
-    const detail::surface_ref& from = *c.buf;
-    const detail::surface_ref& to = *buf;
+void canvas::blitfrom(const canvas& c, int from_x, int from_y, int w, int h, int to_x, int to_y) {
+    const detail::surface_ref& from = *c.record;
+    const detail::surface_ref& to = *record;
     drew(1);
     if (!has_pixels(from) || !has_pixels(to)) return;
 
-    area src{x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, block_size(x2, from.w), block_size(y2, from.h)};
-    area dst{x3, y3, src.w, src.h};
+    area src{from_x == -1 ? 0 : from_x, from_y == -1 ? 0 : from_y, block_size(w, from.w), block_size(h, from.h)};
+    area dst{to_x, to_y, src.w, src.h};
     if (!src.clip_to(from.w, from.h, &dst)) return;
     dst.w = src.w;
     dst.h = src.h;
@@ -283,7 +283,7 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
 // One unsigned compare a side, as for the pen; a surface whose lock SDL
 // refused has no pixels to read.
 int canvas::pixel(int x, int y) const {
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     drew(1);
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.w) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(s.h) || !has_pixels(s))

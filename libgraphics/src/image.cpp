@@ -85,7 +85,7 @@ std::size_t wanted(const unsigned char* d, std::size_t n) {
 // The file is written with the library's own encoder, row by row, to a file
 // the backend turns into the named one only once all of it is written.
 bool canvas::save(const string& file) const {
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     // A name with a NUL in it would quietly save under a shorter name.
     if (!has_pixels(s) || s.w == 0 || file.find('\0') != string::npos) return false;
     backend::file* out = backend::file_begin(file, bmp::file_bytes(s.w, s.h));
@@ -106,7 +106,7 @@ bool canvas::load(const string& file) {
     const image_format* f = format_of(bytes.data(), bytes.size());
     int w = 0, h = 0;
     if (!f || !f->measure(bytes.data(), bytes.size(), w, h) || !do_load(w, h)) return false;
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     f->decode(bytes.data(), bytes.size(), s.first, s.stride);
     return true;
 }
@@ -116,8 +116,8 @@ bool canvas::load(const string& file) {
 bool canvas::do_load(int width, int height) {
     canvas fresh;
     fresh.attach(backend::create(width, height), true);
-    if (!has_pixels(*fresh.buf)) return false;
-    std::swap(buf, fresh.buf);  // the old pixels go with `fresh`
+    if (!has_pixels(*fresh.record)) return false;
+    std::swap(record, fresh.record);  // the old pixels go with `fresh`
     pt_x = fresh.pt_x;
     pt_y = fresh.pt_y;
     return true;

@@ -42,25 +42,25 @@ long long triangle_cost(const detail::surface_ref& s, long long x1, long long y1
 
 // A canvas without pixels has size 0 x 0: every shape finds no row in view.
 void canvas::draw_circle(int r) {
-    drew(round_cost(*buf, r, r, false));
-    shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, false);
+    drew(round_cost(*record, r, r, false));
+    shapes::circle(target_of(*record, draw_clr), pt_x, pt_y, r, false);
 }
 void canvas::draw_filled_circle(int r) {
-    drew(round_cost(*buf, r, r, true));
-    shapes::circle(target_of(*buf, draw_clr), pt_x, pt_y, r, true);
+    drew(round_cost(*record, r, r, true));
+    shapes::circle(target_of(*record, draw_clr), pt_x, pt_y, r, true);
 }
 void canvas::draw_ellipse(int rx, int ry) {
-    drew(round_cost(*buf, rx, ry, false));
-    shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, false);
+    drew(round_cost(*record, rx, ry, false));
+    shapes::ellipse(target_of(*record, draw_clr), pt_x, pt_y, rx, ry, false);
 }
 void canvas::draw_filled_ellipse(int rx, int ry) {
-    drew(round_cost(*buf, rx, ry, true));
-    shapes::ellipse(target_of(*buf, draw_clr), pt_x, pt_y, rx, ry, true);
+    drew(round_cost(*record, rx, ry, true));
+    shapes::ellipse(target_of(*record, draw_clr), pt_x, pt_y, rx, ry, true);
 }
 
 void canvas::draw_triangle(int x1, int y1, int x2, int y2) {
-    drew(triangle_cost(*buf, x1, y1, x2, y2, false));
-    const shapes::target t = target_of(*buf, draw_clr);
+    drew(triangle_cost(*record, x1, y1, x2, y2, false));
+    const shapes::target t = target_of(*record, draw_clr);
     if (t.w == 0) return;
     const long long ax = pt_x + static_cast<long long>(x1), ay = pt_y + static_cast<long long>(y1);
     const long long bx = pt_x + static_cast<long long>(x2), by = pt_y + static_cast<long long>(y2);
@@ -70,8 +70,8 @@ void canvas::draw_triangle(int x1, int y1, int x2, int y2) {
 }
 
 void canvas::draw_filled_triangle(int x1, int y1, int x2, int y2) {
-    drew(triangle_cost(*buf, x1, y1, x2, y2, true));
-    shapes::fill_triangle(target_of(*buf, draw_clr), {pt_x, pt_y},
+    drew(triangle_cost(*record, x1, y1, x2, y2, true));
+    shapes::fill_triangle(target_of(*record, draw_clr), {pt_x, pt_y},
                           {pt_x + static_cast<long long>(x1), pt_y + static_cast<long long>(y1)},
                           {pt_x + static_cast<long long>(x2), pt_y + static_cast<long long>(y2)});
 }

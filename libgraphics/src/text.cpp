@@ -67,12 +67,12 @@ int canvas::twidth(const string& s) const {
 // and 4 from it down, and the test keeps one more row free below.
 void canvas::draw_text(const string& str) {
     const int ascent = charheight - chardescent;
-    const auto fits = [&] { return pt_y - ascent >= 0 && pt_y + chardescent < buf->h; };
+    const auto fits = [&] { return pt_y - ascent >= 0 && pt_y + chardescent < record->h; };
     const int left = pt_x;
     const auto chars = static_cast<long long>(std::min<std::size_t>(str.size(), 1u << 30));
-    drew(std::min(chars * charwidth * charheight, static_cast<long long>(buf->w) * buf->h + chars));
+    drew(std::min(chars * charwidth * charheight, static_cast<long long>(record->w) * record->h + chars));
     if (!fits()) return;
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     if (!has_pixels(s)) return;
     const auto clr = static_cast<std::uint32_t>(draw_clr);
 
@@ -92,7 +92,7 @@ void canvas::draw_text(const string& str) {
                 else
                     project(pix, draw_clr, cover, 15);
             }
-            if (pt_x >= buf->w - 1) return;  // the right edge ends the text
+            if (pt_x >= record->w - 1) return;  // the right edge ends the text
             ++pt_x;
         }
     }

@@ -188,15 +188,15 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen) {
         attach(shown, false);
     else if (window_as_asked(shown, w * k, h * k))
         attach(backend::create(static_cast<int>(w), static_cast<int>(h)), true);
-    if (!buf->native) return false;
-    window_pixels = buf;
+    if (!record->native) return false;
+    window_pixels = record;
     win.shown_zoom = static_cast<int>(k);
     win.shown = k == 1 ? nullptr : shown;
     win.fullscreen = fullscreen;
     show_title();
     // A window opens black, whatever its memory last held (SDL 1.2 over SDL 2
     // hands out a new size's pixels uncleared).
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     pixels::fill(s.first, s.stride, s.w, s.h, 0);
     if (win.shown) fill_zoomed_window();
     return true;
@@ -306,14 +306,14 @@ void groutput::do_assign(const canvas& c) {
 }
 
 void groutput::refresh() {
-    if (win.shown && buf == window_pixels) {
+    if (win.shown && record == window_pixels) {
         fill_zoomed_window();
         backend::present(win.shown);
         return;
     }
-    if (!buf->native || !backend::is_window(buf->native)) return;
-    unlocked u(*buf);
-    backend::present(buf->native);
+    if (!record->native || !backend::is_window(record->native)) return;
+    unlocked u(*record);
+    backend::present(record->native);
 }
 
 }  // namespace skorn
