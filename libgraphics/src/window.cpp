@@ -19,7 +19,6 @@ using lib::size_fits;
 using lib::unlock_pixels;
 using lib::window_pixels;
 
-
 // The library's life: started by the first file's start object (or by the
 // first window opened, should a global of a file that does not include the
 // header get there first), ended after the last start object is gone.
