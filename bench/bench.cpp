@@ -52,7 +52,7 @@ __attribute__((constructor(101))) void default_to_the_dummy_video_driver() {
 // Reaches a canvas's SDL surface, for the other side of each pair.
 struct probe : canvas {
     static SDL_Surface* surface(const canvas& c) {
-        return reinterpret_cast<SDL_Surface*>((c.*(&probe::buf))->native);
+        return reinterpret_cast<SDL_Surface*>((c.*(&probe::record))->native);
     }
 };
 

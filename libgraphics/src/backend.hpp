@@ -8,7 +8,7 @@
 //
 // Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself
 // through pixels(): the drawing, filling, copying and clipping rules stay in
-// graphics.cpp and pixels.hpp, the key-code rules in keytbl.hpp and the bytes
+// the library's own files and pixels.hpp, the key-code rules in keytbl.hpp and the bytes
 // of a BMP file in bmp.hpp, so both paths give the same pixels, events and
 // files, and neither implementation keeps a rule of its own.
 #ifndef SKORN_BACKEND_HPP
@@ -123,7 +123,7 @@ constexpr int looks_between_pumps = 64;
 // 64 bits: it never starts again (SDL's own clock does after 49.7 days).
 long long now();
 
-// Written by the library (graphics.cpp), not the backends: told of every raw
+// Written by the library (input.cpp), not the backends: told of every raw
 // event as it arrives, before it waits in the queue and whether or not it
 // is ever queued or reported (on the desktop under the queue's lock), and of
 // the window losing the keyboard. What is held now is kept from these.

@@ -15,7 +15,7 @@
 //   13..15  descenders, the comma, ogonek and cedilla
 //   16      always empty, so lines of text never touch
 //
-// Included by graphics.cpp and by the tests only.
+// Included by text.cpp and by the tests only.
 #pragma once
 
 namespace skorn {

@@ -1,7 +1,7 @@
 // keytbl.hpp - how SDL 1.2's key symbols become the library's key codes.
 //
 // Two tables of (key, value) rows, sorted by key for the binary search
-// findkey(). Internal to the library: only graphics.cpp and the tests read it.
+// findkey(). Internal to the library: only input.cpp and the tests read it.
 // Both backends hand over SDL 1.2's numbers (keysyms.hpp).
 #ifndef SKORN_KEYTBL_HPP
 #define SKORN_KEYTBL_HPP

@@ -1,7 +1,7 @@
 // pixels.hpp - the library's pixel rules for blocks, written once over a
 // picture's first pixel and stride for every platform: a box is a filled
 // block, a stamp a copied one, opaque or with black left out, and a zoomed
-// window's picture a scaled one. Internal: only graphics.cpp includes it,
+// window's picture a scaled one. Internal: only canvas.cpp and window.cpp include it,
 // with every block already clipped to its pictures.
 //
 // The rules are SDL 1.2's for its 32-bit surfaces, which both of its

@@ -1,6 +1,6 @@
 // shapes.hpp - the library's pixel rules for circles, ellipses, triangles and
 // cut lines, written once over a picture's first pixel and stride for every
-// platform. Internal: only graphics.cpp includes it (and the benchmarks).
+// platform. Internal: only shapes.cpp includes it (and the benchmarks).
 //
 // Every shape is cut to the picture: each works out, row by row for the rows
 // in view only, which run of pixels it covers, so a shape of any size costs

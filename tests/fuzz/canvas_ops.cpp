@@ -65,7 +65,7 @@ namespace {
 // from canvas may name them, and the pointers to members it forms read them
 // on any canvas.
 struct inside : canvas {
-    static const detail::surface_ref& pixels(const canvas& c) { return *(c.*(&inside::buf)); }
+    static const detail::surface_ref& pixels(const canvas& c) { return *(c.*(&inside::record)); }
     static int colour(const canvas& c) { return c.*(&inside::draw_clr); }
     static bool see_through(const canvas& c) { return c.*(&inside::transp); }
     // Hands a canvas a surface SDL made elsewhere, as the screen gets its own.

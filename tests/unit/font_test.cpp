@@ -17,7 +17,7 @@ using skorn::charfaces;
 using skorn::charheight;
 using skorn::charwidth;
 
-// graphics.cpp indexes the table by byte and row and needs it while compiling.
+// text.cpp indexes the table by byte and row and needs it while compiling.
 static_assert(std::is_same_v<decltype(charfaces), const unsigned (&)[256][17]>);
 static_assert(charfaces[65][4] == 0x000F0000u, "the table is built at compile time");  // 65: A
 

@@ -354,6 +354,26 @@ TEST(Load, TheScreenBecomesAWindowOfThePicturesSize) {
     std::remove(file.c_str());
 }
 
+// Only the screen itself turns into a window: a copy of it is a canvas, which
+// loads into pixels of its own and leaves the window and its picture alone.
+TEST(Load, ACopyOfTheScreenGetsPixelsOfItsOwn) {
+    skorn_test::open_window(6, 5);
+    gout << color(8, 8, 8) << move_to(0, 0) << box(5, 4) << move_to(1, 2);
+    SDL_Surface* window = probe::surface(gout);
+    const picture p = sample(4, 3);
+    const std::string file = temp_name("copy.bmp");
+    write_file(file, encode(p, spec_of(24)));
+    canvas copy = gout;
+    ASSERT_TRUE(copy.load(file));
+    EXPECT_TRUE(same_picture(copy, p));
+    EXPECT_NE(probe::surface(copy), window);
+    EXPECT_EQ(SDL_GetVideoSurface(), window);
+    EXPECT_EQ(probe::surface(gout), window);
+    EXPECT_TRUE(same_picture(gout, picture(6, 5, 0x080808)));
+    EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(1, 2));
+    std::remove(file.c_str());
+}
+
 // ---- bad files --------------------------------------------------------------------
 
 struct bad_case {

@@ -30,7 +30,7 @@ using skorn::canvas;
 // On the desktop the library's surface handle is the SDL surface itself.
 struct probe : canvas {
     static SDL_Surface* surface(const canvas& c) {
-        return reinterpret_cast<SDL_Surface*>((c.*(&probe::buf))->native);
+        return reinterpret_cast<SDL_Surface*>((c.*(&probe::record))->native);
     }
     static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
     static bool switch_on(const canvas& c) { return c.*(&probe::transp); }

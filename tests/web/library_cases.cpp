@@ -48,14 +48,14 @@ using skorn_test::picture;
 // Reads (and writes) any canvas's pixels as the library stores them.
 struct probe : canvas {
     static picture read(const canvas& c) {
-        const detail::surface_ref& s = *(c.*(&probe::buf));
+        const detail::surface_ref& s = *(c.*(&probe::record));
         picture p(s.w, s.h);
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) p.at(x, y) = s.first[y * s.stride + x];
         return p;
     }
     static void write(canvas& c, const picture& p) {
-        const detail::surface_ref& s = *(c.*(&probe::buf));
+        const detail::surface_ref& s = *(c.*(&probe::record));
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) s.first[y * s.stride + x] = p.at(x, y);
     }

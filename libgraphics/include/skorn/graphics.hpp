@@ -80,8 +80,8 @@ public:
     void draw_triangle(int x1, int y1, int x2, int y2);        // the pen, pen + (x1, y1), pen + (x2, y2) joined by lines
     void draw_filled_triangle(int x1, int y1, int x2, int y2); // the same triangle filled (see fill_triangle)
     void draw_text(const string& str);          // text at the pen, which stands on the row under the letters
-    void blitfrom(const canvas& c, int x1, int y1, int x2, int y2,
-                  int x3, int y3);              // copies c's block at (x1, y1) of x2 x y2 to (x3, y3); -1 means edge/full
+    void blitfrom(const canvas& c, int from_x, int from_y, int w, int h,
+                  int to_x, int to_y);          // copies c's w x h block at (from_x, from_y) to (to_x, to_y); -1 means edge/full
 
     int x() const { return pt_x; }              // the pen's column
     int y() const { return pt_y; }              // the pen's row
@@ -98,7 +98,7 @@ protected:
     // The library's own: a program uses none of what follows in this class.
     int pt_x = 0;                               // pen column
     int pt_y = 0;                               // pen row
-    detail::surface_ref* buf = &detail::no_surface; // the pixels; never null
+    detail::surface_ref* record = &detail::no_surface; // the pixels, shared with copies; never null
     int draw_clr = 0xFFFFFF;                    // packed 0x00RRGGBB
     bool transp = false;                        // leave black out when copied from
 
@@ -108,6 +108,7 @@ protected:
     void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
     virtual bool do_open(unsigned width, unsigned height); // open, done the screen's way by gout
     virtual void do_assign(const canvas& c);    // assignment, likewise
+    virtual bool do_load(int width, int height); // load's new pixels for a picture of that size, likewise
 
 private:
     friend class groutput;
@@ -142,6 +143,7 @@ private:
     constexpr groutput() {}
     bool do_open(unsigned width, unsigned height) override;  // a window, as open(width, height)
     void do_assign(const canvas& c) override;
+    bool do_load(int width, int height) override;            // a window of the picture's size
     friend union detail::screen_storage;        // which holds the one screen
 };
 
@@ -262,12 +264,12 @@ struct text {                                   // writes text at the pen with t
 
 struct stamp {                                  // copies a block of another canvas (see blitfrom)
     canvas& c;
-    int x1, y1, x2, y2, x3, y3;
-    stamp(canvas& from, int bx, int by, int bw, int bh, int to_x, int to_y)
-        : c(from), x1(bx), y1(by), x2(bw), y2(bh), x3(to_x), y3(to_y) {}
+    int from_x, from_y, w, h, to_x, to_y;      // the block of c, and where it lands
+    stamp(canvas& from, int bx, int by, int bw, int bh, int at_x, int at_y)
+        : c(from), from_x(bx), from_y(by), w(bw), h(bh), to_x(at_x), to_y(at_y) {}
     stamp(canvas& from, int x, int y)           // the whole of c with its top-left corner at (x, y)
-        : c(from), x1(-1), y1(-1), x2(-1), y2(-1), x3(x), y3(y) {}
-    void operator()(canvas& out) const { out.blitfrom(c, x1, y1, x2, y2, x3, y3); }
+        : c(from), from_x(-1), from_y(-1), w(-1), h(-1), to_x(x), to_y(y) {}
+    void operator()(canvas& out) const { out.blitfrom(c, from_x, from_y, w, h, to_x, to_y); }
 };
 
 // Shapes round the pen, which stays where it is. Unlike a box they are cut
@@ -425,7 +427,7 @@ inline void drawn(int) {}
 // whatever the first compare says, so that a loop of moves reads them once
 // before it starts.
 inline bool canvas::place_pen(long long nx, long long ny) {
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     if ((static_cast<unsigned long long>(nx) >= static_cast<unsigned long long>(s.w)) |
         (static_cast<unsigned long long>(ny) >= static_cast<unsigned long long>(s.h)))
         return false;
@@ -434,8 +436,8 @@ inline bool canvas::place_pen(long long nx, long long ny) {
     return true;
 }
 
-inline int canvas::width() const { return buf->w; }
-inline int canvas::height() const { return buf->h; }
+inline int canvas::width() const { return record->w; }
+inline int canvas::height() const { return record->h; }
 
 inline void canvas::set_color(int r, int g, int b) {
     draw_clr = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
@@ -450,7 +452,7 @@ inline void canvas::draw_dot() {
     struct word {
         std::uint32_t v;
     };
-    const detail::surface_ref& s = *buf;
+    const detail::surface_ref& s = *record;
     reinterpret_cast<word*>(s.first)[pt_y * s.stride + pt_x].v = static_cast<std::uint32_t>(draw_clr);
     detail::drawn(1);
 }

@@ -1,0 +1,294 @@
+// canvas.cpp - a canvas's pixels and what draws straight on them: the
+// records that copies share, their locks, opening, the clipping helper, and
+// lines, boxes, stamps and reading a pixel. The rules for filling and copying
+// blocks of pixels are in pixels.hpp; shapes, text, files and the window have
+// files of their own (shapes.cpp, text.cpp, image.cpp, window.cpp).
+#include <algorithm>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "backend.hpp"
+#include "graphics.hpp"
+#include "library.hpp"
+#include "pixels.hpp"
+
+namespace skorn {
+
+// ---------------------------------------------------------------------------
+// Records and their locks
+// ---------------------------------------------------------------------------
+
+std::uint32_t lib::no_pixels[max_width];
+
+// The record of every canvas without pixels: size 0 x 0, so the pen can never
+// be placed and every drawing operation finds nothing to do. It is built
+// before any code runs (a constant) and never freed.
+detail::surface_ref detail::no_surface{nullptr, lib::no_pixels, 0, 0, 0, false, false, 0};
+
+detail::surface_ref* lib::window_pixels = nullptr;
+
+namespace {
+
+// The records that hold a lock of their surface (only a surface that must
+// be locked is held so, and the library makes none itself), so that the
+// library's end can give every lock back while SDL still runs: a canvas on
+// such a surface may outlive it. Never freed: such a canvas may let go of
+// its lock after exit's destructors.
+std::vector<detail::surface_ref*>* held_locks = nullptr;
+
+bool note_lock(detail::surface_ref* r) {
+    try {
+        if (!held_locks) held_locks = new std::vector<detail::surface_ref*>;
+        held_locks->push_back(r);
+        return true;
+    } catch (...) {  // out of memory: the lock is not kept
+        return false;
+    }
+}
+
+}  // namespace
+
+namespace lib {
+
+detail::surface_ref* share(detail::surface_ref* r) {
+    if (r != &detail::no_surface) ++r->users;
+    return r;
+}
+
+void forget_lock(detail::surface_ref* r) {
+    if (!held_locks) return;
+    const auto at = std::find(held_locks->rbegin(), held_locks->rend(), r);
+    if (at != held_locks->rend()) held_locks->erase(std::next(at).base());
+}
+
+void lock_pixels(detail::surface_ref& r) {
+    r.first = no_pixels;
+    r.stride = 0;
+    if (r.native) backend::pixels(r.native, r.first, r.stride, r.locked);
+    if (r.locked && !note_lock(&r)) {
+        backend::unlock(r.native);
+        r.locked = false;
+        r.first = no_pixels;
+        r.stride = 0;
+    }
+}
+
+void unlock_pixels(detail::surface_ref& r) {
+    if (r.locked) {
+        backend::unlock(r.native);
+        forget_lock(&r);
+    }
+    r.locked = false;
+    r.first = no_pixels;
+    r.stride = 0;
+}
+
+void unlock_every_surface() {
+    while (held_locks && !held_locks->empty()) unlock_pixels(*held_locks->back());
+}
+
+void drop(detail::surface_ref* r) {
+    if (r == &detail::no_surface || --r->users > 0) return;
+    if (r == window_pixels) window_pixels = nullptr;
+    unlock_pixels(*r);
+    if (r->owned && r->native) backend::release(r->native);
+    delete r;
+}
+
+}  // namespace lib
+
+// ---------------------------------------------------------------------------
+// Making, copying and opening canvases
+// ---------------------------------------------------------------------------
+
+canvas::canvas(int w, int h) { open(static_cast<unsigned>(w), static_cast<unsigned>(h)); }
+
+canvas::canvas(const canvas& c)
+    : pt_x(c.pt_x), pt_y(c.pt_y), record(lib::share(c.record)), draw_clr(c.draw_clr), transp(c.transp) {}
+
+canvas& canvas::operator=(const canvas& c) {
+    do_assign(c);
+    return *this;
+}
+
+void canvas::do_assign(const canvas& c) {
+    detail::surface_ref* old = record;
+    record = lib::share(c.record);  // before the drop: c may be this canvas
+    lib::drop(old);
+    pt_x = c.pt_x;
+    pt_y = c.pt_y;
+    draw_clr = c.draw_clr;
+    transp = c.transp;
+}
+
+canvas::~canvas() { lib::drop(record); }
+
+void canvas::attach(detail::native_surface* s, bool owned) {
+    lib::drop(record);
+    record = &detail::no_surface;
+    pt_x = pt_y = 0;
+    // Only our own 32-bit layout can take direct stores.
+    int w = 0, h = 0;
+    detail::surface_ref* r = nullptr;
+    if (s && backend::shape(s, w, h) && lib::size_fits(w, h)) r = new (std::nothrow) detail::surface_ref{};
+    if (!r) {
+        if (s && owned) backend::release(s);
+        return;
+    }
+    r->native = s;
+    r->owned = owned;
+    r->w = w;
+    r->h = h;
+    r->users = 1;
+    lib::lock_pixels(*r);
+    record = r;
+    pt_x = w / 2;
+    pt_y = h / 2;
+}
+
+bool canvas::open(unsigned width, unsigned height) { return do_open(width, height); }
+
+bool canvas::do_open(unsigned width, unsigned height) {
+    detail::native_surface* s = nullptr;
+    if (lib::size_fits(width, height)) s = backend::create(static_cast<int>(width), static_cast<int>(height));
+    attach(s, true);
+    return record->native != nullptr;
+}
+
+void canvas::transparent(bool on) { transp = on; }
+
+// ---------------------------------------------------------------------------
+// Lines, boxes, stamps, a pixel
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using lib::drew;
+using lib::has_pixels;
+
+// A rectangle in full-width integers. Every rectangle drawn is cut down here
+// first, so that no size or position can wrap around or reach outside the
+// picture.
+struct area {
+    long long x, y, w, h;
+
+    // Cuts the area to [0, cw) x [0, ch); moving its left or top edge inwards
+    // also moves `follower` (the other end of a copy) by the same amount.
+    bool clip_to(long long cw, long long ch, area* follower = nullptr) {
+        if (x < 0) {
+            w += x;
+            if (follower) follower->x -= x;
+            x = 0;
+        }
+        if (y < 0) {
+            h += y;
+            if (follower) follower->y -= y;
+            y = 0;
+        }
+        w = std::min(w, cw - x);
+        h = std::min(h, ch - y);
+        return w > 0 && h > 0;
+    }
+
+    // Where the area starts in a picture it was clipped to.
+    std::uint32_t* in(const detail::surface_ref& s) const { return s.first + y * s.stride + x; }
+};
+
+// A size argument of blitfrom: -1 is the whole extent; any other negative
+// size reaches the source's edge, as in SDL where it reads as a huge number.
+long long block_size(int n, int whole) {
+    if (n == -1) return whole;
+    if (n < 0) return lib::max_height + lib::max_width;
+    return n;
+}
+
+}  // namespace
+
+// A walk with an error term that starts at 0, so the side shifts come late in
+// each run: line(5, 2) paints (0,0) (1,0) (2,0) (3,1) (4,1) (5,2). The side
+// has shifted floor(i * shifts / steps) times after step i, so the number of
+// steps that stay inside is known before the walk, which then needs no check.
+void canvas::line_by(long long x, long long y) {
+    const detail::surface_ref& s = *record;
+    drew(std::min(std::max(x < 0 ? -x : x, y < 0 ? -y : y), static_cast<long long>(s.w) + s.h));
+    if (!has_pixels(s)) return;
+    const long long ax = x < 0 ? -x : x;
+    const long long ay = y < 0 ? -y : y;
+    const bool x_main = ax >= ay;
+    const long long steps = x_main ? ax : ay;
+    const long long shifts = x_main ? ay : ax;
+    const bool main_up = (x_main ? x : y) > 0, side_up = (x_main ? y : x) > 0;
+    const long long main_at = x_main ? pt_x : pt_y, side_at = x_main ? pt_y : pt_x;
+    const long long main_room = main_up ? (x_main ? s.w : s.h) - 1 - main_at : main_at;
+    const long long side_room = side_up ? (x_main ? s.h : s.w) - 1 - side_at : side_at;
+    long long n = std::min(steps, main_room);  // the edge ends the line
+    if (shifts > side_room) n = std::min(n, ((side_room + 1) * steps - 1) / shifts);
+
+    const std::ptrdiff_t xstep = x > 0 ? 1 : -1, ystep = y > 0 ? s.stride : -s.stride;
+    const std::ptrdiff_t main_step = x_main ? xstep : ystep, side_step = x_main ? ystep : xstep;
+    const auto clr = static_cast<std::uint32_t>(draw_clr);
+    std::uint32_t* p = s.first + pt_y * s.stride + pt_x;
+    *p = clr;
+    long long len = 0, shifted = 0;
+    for (long long i = 0; i < n; ++i) {
+        p += main_step;
+        len += shifts;
+        if (len >= steps) {
+            p += side_step;
+            len -= steps;
+            ++shifted;
+        }
+        *p = clr;
+    }
+
+    // The pen ends on the last pixel painted.
+    const long long main_end = main_up ? main_at + n : main_at - n;
+    const long long side_end = side_up ? side_at + shifted : side_at - shifted;
+    pt_x = static_cast<int>(x_main ? main_end : side_end);
+    pt_y = static_cast<int>(x_main ? side_end : main_end);
+}
+
+// Both corners are inside once the pen has moved; the rectangle still goes
+// through the one clipping helper before it is filled.
+void canvas::box_to_corner(long long fx, long long fy) {
+    drew(1);
+    const long long px = pt_x, py = pt_y;
+    if (!place_pen(fx, fy)) return;
+    const detail::surface_ref& s = *record;
+    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
+           (py > fy ? py - fy : fy - py) + 1};
+    if (!a.clip_to(s.w, s.h)) return;
+    drew(a.w * a.h);
+    pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(draw_clr));
+}
+
+void canvas::blitfrom(const canvas& c, int from_x, int from_y, int w, int h, int to_x, int to_y) {
+    const detail::surface_ref& from = *c.record;
+    const detail::surface_ref& to = *record;
+    drew(1);
+    if (!has_pixels(from) || !has_pixels(to)) return;
+
+    area src{from_x == -1 ? 0 : from_x, from_y == -1 ? 0 : from_y, block_size(w, from.w), block_size(h, from.h)};
+    area dst{to_x, to_y, src.w, src.h};
+    if (!src.clip_to(from.w, from.h, &dst)) return;
+    dst.w = src.w;
+    dst.h = src.h;
+    if (!dst.clip_to(to.w, to.h, &src)) return;
+    drew(dst.w * dst.h);
+    pixels::copy(src.in(from), from.stride, dst.in(to), to.stride, static_cast<int>(dst.w), static_cast<int>(dst.h),
+                 c.transp);
+}
+
+// One unsigned compare a side, as for the pen; a surface whose lock SDL
+// refused has no pixels to read.
+int canvas::pixel(int x, int y) const {
+    const detail::surface_ref& s = *record;
+    drew(1);
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.w) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(s.h) || !has_pixels(s))
+        return -1;
+    return static_cast<int>(s.first[y * s.stride + x] & 0x00FFFFFFu);
+}
+
+}  // namespace skorn
