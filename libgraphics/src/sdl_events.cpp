@@ -66,30 +66,25 @@ waiting_events& waiting() {
     return *w;
 }
 
-// Takes one event in, the lock held. Ticks are capped by the timer itself; a
-// motion that finds the queue long and a motion at its end only moves that
-// one; keys, buttons and the close are always kept, up to a bound no program
-// that reads its events comes near.
+int ticks_waiting(waiting_events& w) {
+    return w.coming_ticks + w.taken_ticks.load(std::memory_order_relaxed);  // the lock held
+}
+
+// Takes one event in, the lock held, by the queue's rules (admit, as the
+// page does). The timer caps its own ticks before they come here, counting
+// those in SDL's queue too, so admit's cap never drops one of them here.
 void enqueue(waiting_events& w, const input& in) {
     arrived(in);
     const std::size_t size = w.coming.size() + static_cast<std::size_t>(w.taken_size.load(std::memory_order_relaxed));
-    switch (in.kind) {
-        case input::other:
-        case input::focus_lost:
+    switch (admit(in, size, ticks_waiting(w), w.coming.empty() ? nullptr : &w.coming.back())) {
+        case admission::join:
+            break;
+        case admission::move_last:
+            w.coming.back().x = in.x;
+            w.coming.back().y = in.y;
             return;
-        case input::quit:
-            break;
-        case input::motion:
-            if (size >= static_cast<std::size_t>(long_queue) && !w.coming.empty() &&
-                w.coming.back().kind == input::motion) {
-                w.coming.back().x = in.x;
-                w.coming.back().y = in.y;
-                return;
-            }
-            [[fallthrough]];
-        default:
-            if (size >= static_cast<std::size_t>(most_waiting)) return;
-            break;
+        case admission::drop:
+            return;
     }
     if (in.kind == input::tick) ++w.coming_ticks;
     w.coming.push_back(in);
@@ -105,10 +100,6 @@ void take_coming(waiting_events& w) {
     w.taken_size.store(static_cast<int>(w.taken.size()), std::memory_order_relaxed);
     w.coming_ticks = 0;
     w.coming_size.store(0, std::memory_order_relaxed);
-}
-
-int ticks_waiting(waiting_events& w) {
-    return w.coming_ticks + w.taken_ticks.load(std::memory_order_relaxed);  // the lock held
 }
 
 input translate(const SDL_Event& se) {
