@@ -35,9 +35,9 @@ bool started_here();  // false in a child forked from the process that started
 
 // ---- surfaces ------------------------------------------------------------
 
-surface* create(int w, int h);         // a black off-screen surface, or null if refused
+surface* create(int w, int h);  // a black off-screen surface, or null if refused
 void release(surface* s);
-bool shape(surface* s, int& w, int& h); // its size; false unless its pixels are 32-bit words
+bool shape(surface* s, int& w, int& h);  // its size; false unless its pixels are 32-bit words
 
 // Opens the pixels for direct stores: pixel (0, 0) and the words from one row
 // to the next. `locked` tells whether a lock was taken, which unlock() gives
@@ -78,7 +78,7 @@ bool is_window(surface* s);
 // The window's title, now and for windows opened later; null: the
 // program's name (on a desktop its file's, in a page the page's).
 void title(const char* t);
-void present(surface* s);                   // shows the window's pixels
+void present(surface* s);  // shows the window's pixels
 
 // ---- input and the timer ---------------------------------------------------------
 
@@ -98,10 +98,10 @@ struct input {
     // in the page a number for each key the DOM names (0 where its code
     // gives the symbol). Press and release of one key carry the same.
     int scancode = 0;
-    int x = 0, y = 0;      // pointer position, for motion and buttons
-    int button = 0;        // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
-    bool pressed = false;  // key or button down (true) or up
-    long long time = 0;    // for ticks: milliseconds since start when it fired
+    int x = 0, y = 0;         // pointer position, for motion and buttons
+    int button = 0;           // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
+    bool pressed = false;     // key or button down (true) or up
+    long long time = 0;       // for ticks: milliseconds since start when it fired
     bool from_timer = false;  // a tick of the library's timer (not one pushed by anyone else)
 };
 
@@ -147,8 +147,8 @@ constexpr int most_ticks_ahead_of_input = 2;
 constexpr int long_queue = 127;
 constexpr int most_waiting = 1 << 16;
 
-void timer_start(int ms);                   // a tick every ms (> 0) milliseconds
-void timer_stop();                          // none waiting are taken back
+void timer_start(int ms);  // a tick every ms (> 0) milliseconds
+void timer_stop();         // none waiting are taken back
 
 // For tests: what waits now, and letting all of it go.
 int ticks_waiting();

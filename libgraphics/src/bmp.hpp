@@ -40,31 +40,30 @@ bool write(const std::uint32_t* first, std::ptrdiff_t stride, int w, int h, unsi
     *p++ = 'B';
     *p++ = 'M';
     le(static_cast<std::uint32_t>(file_bytes(w, h)), 4);
-    le(0, 4);                                          // two reserved words
-    le(static_cast<std::uint32_t>(header_bytes), 4);   // where the rows start
-    le(40, 4);                                         // the info header's size
+    le(0, 4);                                         // two reserved words
+    le(static_cast<std::uint32_t>(header_bytes), 4);  // where the rows start
+    le(40, 4);                                        // the info header's size
     le(static_cast<std::uint32_t>(w), 4);
-    le(static_cast<std::uint32_t>(h), 4);              // positive: rows bottom-up
-    le(1, 2);                                          // planes
-    le(24, 2);                                         // bits per pixel
-    le(0, 4);                                          // no compression
+    le(static_cast<std::uint32_t>(h), 4);  // positive: rows bottom-up
+    le(1, 2);                              // planes
+    le(24, 2);                             // bits per pixel
+    le(0, 4);                              // no compression
     le(static_cast<std::uint32_t>(row * static_cast<std::size_t>(h)), 4);
-    le(0, 4);                                          // pixels per metre, across
-    le(0, 4);                                          // and down
-    le(0, 4);                                          // colours used: no palette
-    le(0, 4);                                          // colours important
+    le(0, 4);  // pixels per metre, across
+    le(0, 4);  // and down
+    le(0, 4);  // colours used: no palette
+    le(0, 4);  // colours important
     for (int y = h - 1; y >= 0; --y) {
         if (static_cast<std::size_t>(p - chunk) + row > room) {
             if (!put(static_cast<const unsigned char*>(chunk), static_cast<std::size_t>(p - chunk))) return false;
             p = chunk;
         }
         const std::uint32_t* px = first + y * stride;
-        for (int x = 0; x < w; ++x) le(px[x], 3);        // blue, green, red
+        for (int x = 0; x < w; ++x) le(px[x], 3);  // blue, green, red
         for (std::size_t pad = static_cast<std::size_t>(w) * 3; pad < row; ++pad) *p++ = 0;
     }
     return put(static_cast<const unsigned char*>(chunk), static_cast<std::size_t>(p - chunk));
 }
-
 
 // ---- reading ----------------------------------------------------------------
 
@@ -140,7 +139,7 @@ inline bool check(const unsigned char* d, std::size_t n, long long most_w, long 
     l.bits = static_cast<int>(bits);
 
     std::size_t after = 14 + std::size_t{info};  // the end of the headers
-    if (compression == 3) {  // BI_BITFIELDS: red, green and blue masks
+    if (compression == 3) {                      // BI_BITFIELDS: red, green and blue masks
         if (bits != 32) return false;
         if (info == 40) after += 12;
         if (n < after) return false;
@@ -167,8 +166,7 @@ inline bool check(const unsigned char* d, std::size_t n, long long most_w, long 
         }
         if (count == 0) return false;
         l.colours = static_cast<int>(count);
-        for (std::size_t i = 0; i < count; ++i)
-            l.palette[i] = le(d + after + i * entry, 3);
+        for (std::size_t i = 0; i < count; ++i) l.palette[i] = le(d + after + i * entry, 3);
     }
 
     // Every row whole, but the last one's padding may be missing.
@@ -206,8 +204,8 @@ inline void decode(const unsigned char* d, const layout& l, std::uint32_t* first
             case 32:
                 for (int x = 0; x < l.w; ++x, p += 4) {
                     const std::uint32_t v = read_detail::le(p, 4);
-                    px[x] = ((v >> l.shift[0]) & 255u) << 16 | ((v >> l.shift[1]) & 255u) << 8 |
-                            ((v >> l.shift[2]) & 255u);
+                    px[x] =
+                        ((v >> l.shift[0]) & 255u) << 16 | ((v >> l.shift[1]) & 255u) << 8 | ((v >> l.shift[2]) & 255u);
                 }
                 break;
             default:  // a palette

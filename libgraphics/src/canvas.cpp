@@ -256,8 +256,7 @@ void canvas::box_to_corner(long long fx, long long fy) {
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
     const detail::surface_ref& s = *record;
-    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1,
-           (py > fy ? py - fy : fy - py) + 1};
+    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1, (py > fy ? py - fy : fy - py) + 1};
     if (!a.clip_to(s.w, s.h)) return;
     drew(a.w * a.h);
     pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(draw_clr));

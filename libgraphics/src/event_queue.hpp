@@ -162,8 +162,8 @@ public:
 
 private:
     event_ring ring;
-    int all_ticks = 0;       // every tick waiting
-    int tail_ticks = 0;      // the timer's, behind the last urgent event
+    int all_ticks = 0;   // every tick waiting
+    int tail_ticks = 0;  // the timer's, behind the last urgent event
     int urgent_waiting = 0;
 };
 

@@ -37,7 +37,7 @@ constexpr int shape_count = 257;
 
 struct picture {
     int code;
-    const char *rows[charheight];
+    const char* rows[charheight];
 };
 
 // clang-format off
@@ -2139,7 +2139,6 @@ constexpr picture drawn[] = {
         "........",  // 16
     }},
 };
-// clang-format on
 
 // An accent mark, drawn in up to three rows. Where it goes is the same for
 // every letter: a mark above sits with one empty row between its lowest ink
@@ -2149,7 +2148,7 @@ constexpr picture drawn[] = {
 // rounding to the right; `nudge` in the table moves it from there.
 struct mark {
     enum side { above, below } place;
-    const char *rows[3];
+    const char* rows[3];
 };
 
 constexpr mark acute = {mark::above, {
@@ -2414,3 +2413,4 @@ constexpr const unsigned (&charfaces)[256][charheight] = font_source::built.rows
 
 }  // namespace
 }  // namespace skorn
+// clang-format on

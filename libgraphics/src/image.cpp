@@ -29,9 +29,9 @@ static_assert(sizeof file_chunk >= bmp::header_bytes && sizeof file_chunk >= (ma
 // A kind of picture file load takes, known by its first bytes. Its functions
 // see the whole file as read so far, magic included.
 struct image_format {
-    const char* magic;        // the file's first bytes
+    const char* magic;  // the file's first bytes
     std::size_t magic_bytes;
-    std::size_t header_bytes; // enough of the file for `wanted` to size the rest
+    std::size_t header_bytes;  // enough of the file for `wanted` to size the rest
     // How many bytes of the file the decoder needs, given the first n (as
     // backend::file_read asks); 0 refuses the file.
     std::size_t (*wanted)(const unsigned char* d, std::size_t n);
@@ -90,10 +90,9 @@ bool canvas::save(const string& file) const {
     if (!has_pixels(s) || s.w == 0 || file.find('\0') != string::npos) return false;
     backend::file* out = backend::file_begin(file, bmp::file_bytes(s.w, s.h));
     if (!out) return false;
-    const bool written = bmp::write(s.first, s.stride, s.w, s.h, file_chunk, sizeof file_chunk,
-                                    [out](const unsigned char* bytes, std::size_t n) {
-                                        return backend::file_write(out, bytes, n);
-                                    });
+    const bool written =
+        bmp::write(s.first, s.stride, s.w, s.h, file_chunk, sizeof file_chunk,
+                   [out](const unsigned char* bytes, std::size_t n) { return backend::file_write(out, bytes, n); });
     return backend::file_end(out, written);
 }
 

@@ -34,14 +34,14 @@ int mkkeycode(int sym, unsigned short unicode) {
 struct held_state {
     // Room for more keys than a keyboard reports held at once.
     static constexpr int most_keys = 32;
-    int sym[most_keys] = {};                   // the key of each slot (the writer's)
-    int scancode[most_keys] = {};              // and which of that symbol's keys (the writer's)
+    int sym[most_keys] = {};       // the key of each slot (the writer's)
+    int scancode[most_keys] = {};  // and which of that symbol's keys (the writer's)
     // A slot's key codes, 0 when free: bit 63 set, the code of the key
     // itself at bit 32, the code the press gave below.
     std::atomic<std::uint64_t> codes[most_keys] = {};
-    std::atomic<unsigned> buttons{0};          // bit b: button b is down
-    std::atomic<int> x{0}, y{0};               // the pointer, last known
-    bool closed = false;                       // the close came: nothing is held any more (the writer's)
+    std::atomic<unsigned> buttons{0};  // bit b: button b is down
+    std::atomic<int> x{0}, y{0};       // the pointer, last known
+    bool closed = false;               // the close came: nothing is held any more (the writer's)
 
     void let_go_all() {
         for (auto& c : codes) c.store(0, std::memory_order_relaxed);
@@ -62,7 +62,7 @@ int fold(int code) { return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : co
 int key_itself(int sym) {
     if (const int mysym = findkey(keysym_tbl, keysym_end, sym)) return mysym;
     const bool typed = sym == keysym::backspace || sym == keysym::tab || sym == keysym::enter ||
-                       sym == keysym::escape || (sym >= keysym::space && sym < keysym::del);
+        sym == keysym::escape || (sym >= keysym::space && sym < keysym::del);
     return typed ? fold(sym) : 0;
 }
 

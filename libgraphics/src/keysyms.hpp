@@ -4,6 +4,9 @@
 #ifndef SKORN_KEYSYMS_HPP
 #define SKORN_KEYSYMS_HPP
 
+// Tables laid out by hand, a row a line.
+// clang-format off
+
 namespace skorn {
 namespace keysym {
 
@@ -22,5 +25,7 @@ enum : int {
 
 }  // namespace keysym
 }  // namespace skorn
+
+// clang-format on
 
 #endif

@@ -6,6 +6,9 @@
 #ifndef SKORN_KEYTBL_HPP
 #define SKORN_KEYTBL_HPP
 
+// Tables laid out by hand, a row a line.
+// clang-format off
+
 #include "graphics.hpp"
 #include "keysyms.hpp"
 
@@ -167,5 +170,7 @@ static_assert(sorted_and_nonzero(charcode_tbl, charcode_end), "characters sorted
 
 }  // namespace
 }  // namespace skorn
+
+// clang-format on
 
 #endif

@@ -174,8 +174,7 @@ __attribute__((target("avx2"))) void copy_rows_by_ends_avx2(const std::uint32_t*
 
 // Rows of 9 to 128 pixels (w > 8).
 __attribute__((target("avx2"))) inline void copy_apart_avx2(const std::uint32_t* from, std::ptrdiff_t from_stride,
-                                                            std::uint32_t* to, std::ptrdiff_t to_stride, int w,
-                                                            int h) {
+                                                            std::uint32_t* to, std::ptrdiff_t to_stride, int w, int h) {
     const std::size_t bytes = static_cast<std::size_t>(w) * 4;
     if (w <= 16)
         copy_rows_by_ends_avx2<1>(from, from_stride, to, to_stride, bytes, h);
@@ -214,8 +213,8 @@ inline void copy_apart(const std::uint32_t* from, std::ptrdiff_t from_stride, st
 // (and, with black left out, the pixels of a row) go in memmove's order:
 // backwards when the block moves to higher addresses, so that no pixel is
 // read after it was written. Each case has a loop of its own.
-inline void copy(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to,
-                 std::ptrdiff_t to_stride, int w, int h, bool leave_black) {
+inline void copy(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to, std::ptrdiff_t to_stride,
+                 int w, int h, bool leave_black) {
     const auto at = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
     const std::uint32_t* from_end = from + (h - 1) * from_stride + w;
     const std::uint32_t* to_end = to + (h - 1) * to_stride + w;

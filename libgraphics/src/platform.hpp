@@ -20,7 +20,7 @@ namespace platform {
 // notes this process as the one that started, makes the wake-up and takes
 // the stop signals.
 void start();
-void stop();               // gives the stop signals back
+void stop();                 // gives the stop signals back
 bool in_starting_process();  // false in a child forked from it
 
 // ---- waking the reader -------------------------------------------------------

@@ -64,11 +64,11 @@ bool make_pipe(int ends[2]) {
 // a second signal, the signal ends it as it would have without the library.
 constexpr int stop_signals[] = {SIGINT, SIGTERM};
 constexpr long grace_seconds = 1;
-volatile sig_atomic_t first_stop = 0;    // the first one that came
-volatile sig_atomic_t events_read = 0;   // by the program, counted as it reads
-volatile sig_atomic_t close_taken = 0;   // the program has read the close
-sig_atomic_t read_at_last_grace = 0;     // (the handler's own)
-timer_t grace[2];                        // sends its signal again when the grace is over
+volatile sig_atomic_t first_stop = 0;   // the first one that came
+volatile sig_atomic_t events_read = 0;  // by the program, counted as it reads
+volatile sig_atomic_t close_taken = 0;  // the program has read the close
+sig_atomic_t read_at_last_grace = 0;    // (the handler's own)
+timer_t grace[2];                       // sends its signal again when the grace is over
 bool grace_made[2], caught[2];
 
 int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
@@ -221,8 +221,7 @@ void take_wakes() {
     // An eventfd gives its whole count in one read; a pipe holds a byte for
     // each wake-up, read until it is empty (it never blocks).
     unsigned char got[64];
-    while (read(wake_read, got, wake_is_eventfd ? sizeof(std::uint64_t) : sizeof got) > 0 && !wake_is_eventfd) {
-    }
+    while (read(wake_read, got, wake_is_eventfd ? sizeof(std::uint64_t) : sizeof got) > 0 && !wake_is_eventfd) {}
 }
 
 slept sleep(int connection, int timeout_ms) {

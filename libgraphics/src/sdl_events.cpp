@@ -29,8 +29,8 @@ namespace {
 constexpr bool same(int ours, int sdls) { return ours == sdls; }
 static_assert(same(keysym::del, SDLK_DELETE) && same(keysym::world_0, SDLK_WORLD_0) && same(keysym::kp0, SDLK_KP0) &&
                   same(keysym::kp_equals, SDLK_KP_EQUALS) && same(keysym::up, SDLK_UP) &&
-                  same(keysym::left, SDLK_LEFT) && same(keysym::pagedown, SDLK_PAGEDOWN) &&
-                  same(keysym::f1, SDLK_F1) && same(keysym::f15, SDLK_F15) && same(keysym::numlock, SDLK_NUMLOCK) &&
+                  same(keysym::left, SDLK_LEFT) && same(keysym::pagedown, SDLK_PAGEDOWN) && same(keysym::f1, SDLK_F1) &&
+                  same(keysym::f15, SDLK_F15) && same(keysym::numlock, SDLK_NUMLOCK) &&
                   same(keysym::rshift, SDLK_RSHIFT) && same(keysym::lalt, SDLK_LALT) &&
                   same(keysym::lsuper, SDLK_LSUPER) && same(keysym::rsuper, SDLK_RSUPER) &&
                   same(keysym::menu, SDLK_MENU) && same(keysym::pause, SDLK_PAUSE),
@@ -50,15 +50,15 @@ namespace {
 // objects are destroyed at exit.
 struct waiting_events {
     std::mutex lock;
-    event_ring coming;          // (the lock held)
-    int coming_ticks = 0;       // of them (the lock held)
+    event_ring coming;     // (the lock held)
+    int coming_ticks = 0;  // of them (the lock held)
     std::atomic<int> coming_size{0};
-    event_queue taken;          // (reader only)
+    event_queue taken;                               // (reader only)
     std::atomic<int> taken_size{0}, taken_ticks{0};  // written by the reader only
-    Uint32 last_pump = 0;       // when the reader last pumped SDL (reader only)
-    int reads_since_pump = 0;   // (reader only)
-    int looks_since_pump = 0;   // by look(), in the same millisecond (reader only)
-    bool stop_signal_taken = false;  // (reader only)
+    Uint32 last_pump = 0;                            // when the reader last pumped SDL (reader only)
+    int reads_since_pump = 0;                        // (reader only)
+    int looks_since_pump = 0;                        // by look(), in the same millisecond (reader only)
+    bool stop_signal_taken = false;                  // (reader only)
 };
 
 waiting_events& waiting() {
@@ -141,8 +141,7 @@ input translate(const SDL_Event& se) {
         case SDL_ACTIVEEVENT:
             // The window no longer gets the keyboard (or is iconified): the
             // releases of what was held will not come to it.
-            if (!se.active.gain && (se.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
-                in.kind = input::focus_lost;
+            if (!se.active.gain && (se.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) in.kind = input::focus_lost;
             break;
         default:
             break;  // not an event the library reports

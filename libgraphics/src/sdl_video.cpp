@@ -51,15 +51,17 @@ bool start_video() {
     std::string reason;
     bool started = false;
     // (No "dga": it needs the X display that "x11" could not open.)
-    for (const char* driver : {"Quartz", "x11", "nanox", "qtopia", "wscons", "fbcon", "directfb", "ps2gs", "ps3",
-                               "ggi", "vgl", "svgalib", "windib", "directx", "bwindow"}) {
+    for (const char* driver : {"Quartz", "x11", "nanox", "qtopia", "wscons", "fbcon", "directfb", "ps2gs", "ps3", "ggi",
+                               "vgl", "svgalib", "windib", "directx", "bwindow"}) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (started) break;
         if (reason.empty()) reason = SDL_GetError();  // the first driver's, X11's
     }
-    if (asked) setenv("SDL_VIDEODRIVER", before.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    if (asked)
+        setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     if (!started) SDL_SetError("%s", reason.c_str());
     return started;
 }

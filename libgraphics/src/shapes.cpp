@@ -28,7 +28,7 @@ long long round_cost(const detail::surface_ref& s, long long rx, long long ry, b
 // The same for the triangle of the pen and two more corners (all relative
 // to the pen, each at most an int away): its three sides, or its box.
 long long triangle_cost(const detail::surface_ref& s, long long x1, long long y1, long long x2, long long y2,
-                   bool filled) {
+                        bool filled) {
     const auto side = [&](long long dx, long long dy) {
         return std::min(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy), static_cast<long long>(s.w) + s.h);
     };

@@ -64,7 +64,7 @@ inline long long isqrt_below(long long v) {
 
 // A circle of radius r >= 0: dx*dx + dy*dy <= r*r + r.
 struct circle_rows {
-    long long rr;   // r*r + r: below 2^63 for any int r
+    long long rr;  // r*r + r: below 2^63 for any int r
     long long cap;
     long long half(long long dy) const {
         const long long left = rr - dy * dy;  // |dy| is a row in view or one past
@@ -89,7 +89,7 @@ struct circle_rows {
 // a = 2rx + 1 and b = 2ry + 1, 4 dx^2 b^2 + 4 dy^2 a^2 <= a^2 b^2. With
 // rx = ry = r this is the circle's rule.
 struct ellipse_rows {
-    uwide a2, b2;   // a*a, b*b: each below 2^64
+    uwide a2, b2;  // a*a, b*b: each below 2^64
     long long cap;
     long long half(long long dy) const {
         const uwide dy4 = static_cast<uwide>(4 * dy * dy);

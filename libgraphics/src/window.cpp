@@ -38,10 +38,10 @@ bool library_running() {
 // library's own, program-sized, and refresh scales it into the window. A
 // constant, so that it is set before any global object of a program is built.
 struct window_state {
-    int zoom = 1;                        // asked for; every open applies it
-    int shown_zoom = 1;                  // of the open window
-    backend::surface* shown = nullptr;   // the window's own pixels, at k > 1
-    bool fullscreen = false;             // of the open window
+    int zoom = 1;                       // asked for; every open applies it
+    int shown_zoom = 1;                 // of the open window
+    backend::surface* shown = nullptr;  // the window's own pixels, at k > 1
+    bool fullscreen = false;            // of the open window
 };
 window_state win;
 

@@ -46,6 +46,9 @@
 
 namespace skorn {
 
+// The manual below is laid out by hand: one name a line, its comment aligned.
+// clang-format off
+
 using std::string;
 
 // ===========================================================================
@@ -396,6 +399,7 @@ inline grinput& gin = grinput::the_input;     // the keyboard, the mouse and the
 
 inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
 
+// clang-format on
 
 // ===========================================================================
 // The library's own workings. Nothing below is for programs: it is here only
@@ -439,9 +443,7 @@ inline bool canvas::place_pen(long long nx, long long ny) {
 inline int canvas::width() const { return record->w; }
 inline int canvas::height() const { return record->h; }
 
-inline void canvas::set_color(int r, int g, int b) {
-    draw_clr = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
-}
+inline void canvas::set_color(int r, int g, int b) { draw_clr = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF); }
 
 inline bool canvas::move_point(int x, int y) {
     return place_pen(static_cast<long long>(pt_x) + x, static_cast<long long>(pt_y) + y);

@@ -22,16 +22,16 @@ struct native_surface;
 // duration), and a record without pixels points at a throwaway row, so a dot
 // is one store with no call and no test on its way.
 struct surface_ref {
-    native_surface* native = nullptr; // the surface, or null when none
-    std::uint32_t* first = nullptr; // pixel (0, 0); when there are none (or SDL
-                                  // refused the lock) a throwaway row as wide
-                                  // as any surface, with stride 0
-    std::ptrdiff_t stride = 0;    // 32-bit words from one row to the next
-    int w = 0;                    // width in pixels, 0 when no surface
-    int h = 0;                    // height in pixels, 0 when no surface
-    bool owned = false;           // freed with the last canvas that shares it
-    bool locked = false;          // this record holds one lock of the surface
-    long users = 0;               // canvases holding it (no_surface counts none)
+    native_surface* native = nullptr;  // the surface, or null when none
+    std::uint32_t* first = nullptr;    // pixel (0, 0); when there are none (or SDL
+                                       // refused the lock) a throwaway row as wide
+                                       // as any surface, with stride 0
+    std::ptrdiff_t stride = 0;         // 32-bit words from one row to the next
+    int w = 0;                         // width in pixels, 0 when no surface
+    int h = 0;                         // height in pixels, 0 when no surface
+    bool owned = false;                // freed with the last canvas that shares it
+    bool locked = false;               // this record holds one lock of the surface
+    long users = 0;                    // canvases holding it (no_surface counts none)
 };
 extern surface_ref no_surface;
 
