@@ -1,10 +1,16 @@
 // Shared by the tests: read a canvas's whole picture back and compare it with
 // an expected one, pixel for pixel. On a mismatch the actual picture is saved
 // as a BMP beside the test binary, under test-failures/.
+//
+// The same tests run on two backends: SDL's (pixels read back through SDL
+// itself) and, built with SKORN_TEST_MEMORY, the memory backend with no SDL
+// at all (pixels read from the canvas's own record of them).
 #ifndef SKORN_TEST_SUPPORT_HPP
 #define SKORN_TEST_SUPPORT_HPP
 
+#ifndef SKORN_TEST_MEMORY
 #include <SDL.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,17 +33,53 @@ using skorn::canvas;
 // Reaches the protected parts of any canvas, for reading back what it holds.
 // On the desktop the library's surface handle is the SDL surface itself.
 struct probe : canvas {
-    static SDL_Surface* surface(const canvas& c) {
-        return reinterpret_cast<SDL_Surface*>((c.*(&probe::buf))->native);
-    }
-    static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
-    static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
+    static const skorn::detail::surface_ref& record(const canvas& c) { return *(c.*(&probe::buf)); }
+#ifndef SKORN_TEST_MEMORY
+    static SDL_Surface* surface(const canvas& c) { return reinterpret_cast<SDL_Surface*>(record(c).native); }
     static void attach_to(canvas& c, SDL_Surface* s, bool owned) {
         void (canvas::*attach_fn)(skorn::detail::native_surface*, bool) = &probe::attach;
         (c.*attach_fn)(reinterpret_cast<skorn::detail::native_surface*>(s), owned);
     }
+#endif
+    static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
+    static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
 };
 
+// Stores a word as it is, top byte and all, where the library's drawing never
+// would: through the pixels the canvas holds open.
+inline void put_word(canvas& c, int x, int y, std::uint32_t word) {
+    const skorn::detail::surface_ref& r = probe::record(c);
+    r.first[y * r.stride + x] = word;
+}
+
+#ifdef SKORN_TEST_MEMORY
+inline picture read(const canvas& c) {
+    const skorn::detail::surface_ref& r = probe::record(c);
+    if (!r.native) return {};
+    picture p(r.w, r.h);
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) p.at(x, y) = r.first[y * r.stride + x];
+    return p;
+}
+
+// A 24-bit BMP, bottom row first, written by hand: no SDL to do it.
+inline void save_bmp(const picture& p, const std::string& file) {
+    const std::size_t row = (static_cast<std::size_t>(p.w) * 3 + 3) / 4 * 4, size = 54 + row * p.h;
+    std::vector<unsigned char> d(size);
+    auto le = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) d[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    d[0] = 'B', d[1] = 'M';
+    le(2, static_cast<std::uint32_t>(size), 4), le(10, 54, 4), le(14, 40, 4), le(18, p.w, 4), le(22, p.h, 4);
+    le(26, 1, 2), le(28, 24, 2);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) le(54 + row * (p.h - 1 - y) + 3 * x, p.at(x, y), 3);
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(d.data(), 1, d.size(), f);
+        std::fclose(f);
+    }
+}
+#else
 inline picture read(SDL_Surface* s) {
     if (!s) return {};
     picture p(s->w, s->h);
@@ -52,18 +94,23 @@ inline picture read(SDL_Surface* s) {
 
 inline picture read(const canvas& c) { return read(probe::surface(c)); }
 
-inline void save_failure(const picture& p, const std::string& name) {
-    if (p.w == 0) return;
+inline void save_bmp(const picture& p, const std::string& file) {
     SDL_Surface* s = SDL_CreateRGBSurface(0, p.w, p.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     if (!s) return;
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x)
             reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] = p.at(x, y);
+    SDL_SaveBMP(s, file.c_str());
+    SDL_FreeSurface(s);
+}
+#endif
+
+inline void save_failure(const picture& p, const std::string& name) {
+    if (p.w == 0) return;
     std::string safe;
     for (char ch : name) safe += (isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
     std::string dir = "test-failures";
-    if (system(("mkdir -p " + dir).c_str()) == 0) SDL_SaveBMP(s, (dir + "/" + safe + ".bmp").c_str());
-    SDL_FreeSurface(s);
+    if (system(("mkdir -p " + dir).c_str()) == 0) save_bmp(p, dir + "/" + safe + ".bmp");
 }
 
 inline std::string hex(std::uint32_t v) {
@@ -101,7 +148,9 @@ inline ::testing::AssertionResult same_picture(const canvas& c, const picture& w
 // driver would otherwise paint into the window's pixels.
 inline void open_window(int w, int h) {
     ASSERT_TRUE(skorn::gout.open(w, h, false));
+#ifndef SKORN_TEST_MEMORY
     SDL_ShowCursor(SDL_DISABLE);
+#endif
 }
 
 // A file name in the test's temporary folder, of this process alone: CTest
