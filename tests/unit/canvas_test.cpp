@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "support.hpp"
+#ifdef SKORN_TEST_MEMORY
+#include "bmp_file.hpp"
+#endif
 
 using namespace skorn;
 using skorn_test::picture;
@@ -283,6 +286,7 @@ TEST(Blit, ACopyWithinOneCanvasMovesTheBlockAsItWas) {
     }
 }
 
+#ifndef SKORN_TEST_MEMORY
 // The library copies pixels itself by the rule of SDL 1.2's blits, which its
 // two implementations share: an opaque copy moves whole words; with black
 // left out (colour key 0), exactly the words that are 0 are skipped and the
@@ -326,6 +330,7 @@ TEST(Blit, CopiesWordsAsSdlsOwnBlitDoesTopByteIncluded) {
             SDL_FreeSurface(sdl_dst);
         }
 }
+#endif
 
 // ---- BMP files -------------------------------------------------------------------
 
@@ -334,6 +339,10 @@ std::vector<unsigned char> file_bytes(const std::string& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef SKORN_TEST_MEMORY
+// No SDL to read it: the tests' own reader of the files the library writes.
+picture load_bmp(const std::string& file) { return program_test::load_bmp(file); }
+#else
 picture load_bmp(const std::string& file) {
     SDL_Surface* loaded = SDL_LoadBMP(file.c_str());
     if (!loaded) return {};
@@ -348,6 +357,7 @@ picture load_bmp(const std::string& file) {
     SDL_FreeSurface(loaded);
     return p;
 }
+#endif
 
 TEST(Save, WritesAPictureThatReadsBackTheSame) {
     canvas c = patterned(100, 50);
@@ -392,6 +402,7 @@ TEST(Save, ACanvasStampedWithTransparencySavesAsAnyOther) {
     EXPECT_EQ(read(after).at(1, 0), read(c).at(1, 0));
 }
 
+#ifndef SKORN_TEST_MEMORY
 // The library writes its files itself: byte for byte what SDL's own writer
 // makes of the same surface, whatever padding the row width needs.
 TEST(Save, TheBytesAreSdls) {
@@ -408,6 +419,7 @@ TEST(Save, TheBytesAreSdls) {
         std::remove(sdls.c_str());
     }
 }
+#endif
 
 // ---- saving over a file that is there ------------------------------------------------
 
@@ -554,6 +566,7 @@ TEST(NoSurface, EveryOperationDoesNothing) {
     EXPECT_TRUE(same_picture(real, before));
 }
 
+#ifndef SKORN_TEST_MEMORY
 // ---- surfaces with padded rows or that must be locked ------------------------------
 
 TEST(Surfaces, RowsPaddedPastTheWidthAndLockingAreHonoured) {
@@ -576,5 +589,6 @@ TEST(Surfaces, RowsPaddedPastTheWidthAndLockingAreHonoured) {
     EXPECT_EQ(mem[19 * pitch_words + 9], 0xFF0000u);
     SDL_FreeSurface(s);
 }
+#endif
 
 }  // namespace

@@ -277,10 +277,7 @@ TEST(Pixel, ReadsTheColourInsideAndMinusOneOutside) {
 
 TEST(Pixel, LeavesOutTheTopByte) {
     canvas c(2, 1);
-    SDL_Surface* s = skorn_test::probe::surface(c);
-    SDL_LockSurface(s);
-    static_cast<std::uint32_t*>(s->pixels)[1] = 0xFF123456u;
-    SDL_UnlockSurface(s);
+    skorn_test::put_word(c, 1, 0, 0xFF123456u);
     EXPECT_EQ(c.pixel(1, 0), 0x123456);
 }
 

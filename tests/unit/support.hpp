@@ -2,10 +2,16 @@
 // an expected one, pixel for pixel. On a mismatch the actual and expected
 // pictures and their difference are saved as BMPs beside the test binary,
 // under test-failures/.
+//
+// The same tests run on two backends: SDL's (pixels read back through SDL
+// itself) and, built with SKORN_TEST_MEMORY, the memory backend with no SDL
+// at all (pixels read from the canvas's own record of them).
 #ifndef SKORN_TEST_SUPPORT_HPP
 #define SKORN_TEST_SUPPORT_HPP
 
+#ifndef SKORN_TEST_MEMORY
 #include <SDL.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,17 +35,36 @@ using skorn::canvas;
 // Reaches the protected parts of any canvas, for reading back what it holds.
 // On the desktop the library's surface handle is the SDL surface itself.
 struct probe : canvas {
-    static SDL_Surface* surface(const canvas& c) {
-        return reinterpret_cast<SDL_Surface*>((c.*(&probe::record))->native);
-    }
-    static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
-    static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
+    static const skorn::detail::surface_ref& record_of(const canvas& c) { return *(c.*(&probe::record)); }
+#ifndef SKORN_TEST_MEMORY
+    static SDL_Surface* surface(const canvas& c) { return reinterpret_cast<SDL_Surface*>(record_of(c).native); }
     static void attach_to(canvas& c, SDL_Surface* s, bool owned) {
         void (canvas::*attach_fn)(skorn::detail::native_surface*, bool) = &probe::attach;
         (c.*attach_fn)(reinterpret_cast<skorn::detail::native_surface*>(s), owned);
     }
+#endif
+    static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
+    static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
 };
 
+// Stores a word as it is, top byte and all, where the library's drawing never
+// would: through the pixels the canvas holds open.
+inline void put_word(canvas& c, int x, int y, std::uint32_t word) {
+    const skorn::detail::surface_ref& r = probe::record_of(c);
+    r.first[y * r.stride + x] = word;
+}
+
+#ifdef SKORN_TEST_MEMORY
+inline picture read(const canvas& c) {
+    const skorn::detail::surface_ref& r = probe::record_of(c);
+    if (!r.native) return {};
+    picture p(r.w, r.h);
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) p.at(x, y) = r.first[y * r.stride + x];
+    return p;
+}
+
+#else
 inline picture read(SDL_Surface* s) {
     if (!s) return {};
     picture p(s->w, s->h);
@@ -53,6 +78,8 @@ inline picture read(SDL_Surface* s) {
 }
 
 inline picture read(const canvas& c) { return read(probe::surface(c)); }
+
+#endif
 
 // Compares the whole surface, so that a write one pixel past a row's end,
 // which lands at the start of the next row, is caught too.
@@ -73,7 +100,9 @@ inline ::testing::AssertionResult same_picture(const canvas& c, const picture& w
 // driver would otherwise paint into the window's pixels.
 inline void open_window(int w, int h) {
     ASSERT_TRUE(skorn::gout.open(w, h, false));
+#ifndef SKORN_TEST_MEMORY
     SDL_ShowCursor(SDL_DISABLE);
+#endif
 }
 
 // A file name in the test's temporary folder, of this process alone: CTest

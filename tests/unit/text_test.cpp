@@ -165,8 +165,8 @@ TEST(Text, BlankCodesChangeNothingAndTakeACellEach) {
 
 TEST(Text, ThePixelsTopByteIsKept) {
     canvas c(20, 20);
-    SDL_Surface* s = skorn_test::probe::surface(c);
-    for (int i = 0; i < 20 * 20; ++i) static_cast<std::uint32_t*>(s->pixels)[i] = 0xAB000000u | 0x123456u;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) skorn_test::put_word(c, x, y, 0xAB000000u | 0x123456u);
     c << color(1, 2, 3) << move_to(2, 15) << text("A");
     picture want(20, 20, 0xAB123456u);
     expect_a(want, 2, 15);

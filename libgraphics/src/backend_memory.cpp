@@ -1,0 +1,260 @@
+// backend_memory.cpp - the library with no window system at all, for tests:
+// surfaces in plain memory in the library's own 0x00RRGGBB layout (as in a
+// page), a clock and input that the test drives (backend_memory.hpp), a
+// present that keeps the frames, and the desktop's own POSIX file code.
+// Never installed: programs get the desktop or the page.
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <new>
+#include <string>
+
+#include "backend.hpp"
+#include "backend_memory.hpp"
+#include "event_queue.hpp"
+#include "platform.hpp"
+
+struct skorn::detail::native_surface {
+    int w = 0, h = 0;
+    std::uint32_t* px = nullptr;  // w * h words, from calloc: a refusal is a null, not an abort
+};
+
+namespace skorn {
+
+namespace backend {
+
+namespace {
+
+pid_t starter = 0;
+surface* window = nullptr;  // freed at shutdown, so that a global's destructor may still draw
+std::string shown_title;
+
+long long clock_ms = 0;
+struct ticking {
+    bool on = false;
+    long long period = 0, next = 0;
+} timer;
+event_queue waiting;
+
+std::deque<memory::frame> kept;
+long long presented = 0;
+
+void queue_tick(long long at) {
+    if (waiting.ticks() >= max_waiting_ticks) return;
+    input in;
+    in.kind = input::tick;
+    in.time = at;
+    in.from_timer = true;
+    arrived(in);
+    waiting.push_back(in);
+}
+
+void fire_until(long long t) {
+    if (!timer.on) return;
+    for (; timer.next <= t; timer.next += timer.period) queue_tick(timer.next);
+}
+
+}  // namespace
+
+void start() {
+    starter = getpid();
+    memory::reset();
+}
+
+void shutdown() {
+    timer_stop();
+    release(window);
+    window = nullptr;
+}
+
+bool started_here() { return getpid() == starter; }
+
+// ---- surfaces ------------------------------------------------------------
+
+surface* create(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    auto s = new (std::nothrow) surface;
+    if (!s) return nullptr;
+    s->px = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 4));
+    if (!s->px) {
+        delete s;
+        return nullptr;
+    }
+    s->w = w;
+    s->h = h;
+    return s;
+}
+
+void release(surface* s) {
+    if (!s) return;
+    std::free(s->px);
+    delete s;
+}
+
+bool shape(surface* s, int& w, int& h) {
+    if (!s) return false;
+    w = s->w;
+    h = s->h;
+    return true;
+}
+
+bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool&) {
+    if (!s) return false;
+    first = s->px;
+    stride = s->w;
+    return true;
+}
+
+void unlock(surface*) {}
+
+// ---- files ----------------------------------------------------------------------
+
+struct file {
+    platform::replacement* r;
+};
+
+file* file_begin(const std::string& name, std::size_t) {
+    platform::replacement* r = platform::replace_begin(name);
+    if (!r) return nullptr;
+    auto f = new (std::nothrow) file{r};
+    if (!f) platform::replace_end(r, false);
+    return f;
+}
+
+bool file_write(file* f, const unsigned char* bytes, std::size_t n) { return platform::replace_write(f->r, bytes, n); }
+
+bool file_end(file* f, bool keep) {
+    const bool kept_file = platform::replace_end(f->r, keep);
+    delete f;
+    return kept_file;
+}
+
+bool file_read(const std::string& name, wanted_bytes wanted, std::vector<unsigned char>& bytes) {
+    return platform::read_wanted(name, wanted, bytes);
+}
+
+// ---- the window ---------------------------------------------------------------
+
+surface* open_window(int w, int h, bool) {
+    release(window);
+    window = create(w, h);
+    return window;
+}
+
+bool is_window(surface* s) { return s && s == window; }
+
+void title(const char* t) { shown_title = t ? t : program_invocation_short_name; }
+
+void present(surface* s) {
+    if (!s) return;
+    ++presented;
+    try {
+        memory::frame f;
+        f.w = s->w;
+        f.h = s->h;
+        f.px.assign(s->px, s->px + static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+        if (kept.size() == static_cast<std::size_t>(memory::keep_frames)) kept.pop_front();
+        kept.push_back(std::move(f));
+    } catch (...) {  // no memory for the copy: the frame is shown, not kept
+    }
+}
+
+// ---- input and the timer ---------------------------------------------------------
+
+// Nothing comes unless the test gives it: with nothing waiting and the timer
+// on, the clock runs on to its next tick, as a program's wait would; with
+// neither, a real wait would never end, so it fails instead.
+bool wait(input& in) {
+    if (waiting.empty() && timer.on) memory::set_clock(timer.next);
+    return waiting.pop_front(in);
+}
+
+bool poll(input& in) { return waiting.pop_front(in); }
+
+void look() {}
+
+long long now() { return clock_ms; }
+
+// SDL 1.2 counts its timers in steps of 10 ms and rounds a period up to them;
+// the desktop's and the page's ticks come so, and these do too.
+void timer_start(int ms) {
+    if (ms <= 0) return;
+    timer.on = true;
+    timer.period = (ms + 9LL) / 10 * 10;
+    timer.next = clock_ms + timer.period;
+}
+
+void timer_stop() { timer.on = false; }
+
+int ticks_waiting() { return waiting.ticks(); }
+
+int events_waiting() { return static_cast<int>(waiting.size()); }
+
+void discard_waiting() { waiting.clear(); }
+
+// ---- the test's side --------------------------------------------------------------
+
+namespace memory {
+
+// As the desktop keeps them: other kinds and the focus are not queued, and
+// nothing but the close joins past most_waiting. (A test gives input at its
+// own pace, so motion is not folded as a flood of it is on the desktop.)
+void push(const input& in) {
+    arrived(in);
+    if (in.kind == input::other || in.kind == input::focus_lost) return;
+    if (in.kind != input::quit && waiting.size() >= static_cast<std::size_t>(most_waiting)) return;
+    waiting.push_back(in);
+}
+
+void set_clock(long long ms) {
+    if (ms < clock_ms) return;
+    fire_until(ms);
+    clock_ms = ms;
+}
+
+void advance(long long ms) {
+    if (ms > 0) set_clock(clock_ms + ms);
+}
+
+void fire_tick() { queue_tick(clock_ms); }
+
+const std::vector<frame>& frames() {
+    static std::vector<frame> copy;
+    copy.assign(kept.begin(), kept.end());
+    return copy;
+}
+
+long long frames_presented() { return presented; }
+
+void forget_frames() {
+    kept.clear();
+    presented = 0;
+}
+
+std::string title() { return shown_title; }
+
+bool window_open() { return window != nullptr; }
+
+void reset() {
+    clock_ms = 0;
+    timer = ticking{};
+    waiting.clear();
+    forget_frames();
+}
+
+}  // namespace memory
+
+// ---- sound -----------------------------------------------------------------
+
+// No device: every call says so, as on a machine without sound.
+bool audio_open(const audio_format&, audio_format&) { return false; }
+int audio_room() { return 0; }
+bool audio_push(const std::int16_t*, int) { return false; }
+bool audio_push(const float*, int) { return false; }
+void audio_close() {}
+
+}  // namespace backend
+
+}  // namespace skorn
