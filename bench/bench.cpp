@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "probe.hpp"
 
 using namespace skorn;
 
@@ -50,10 +51,8 @@ __attribute__((constructor(101))) void default_to_the_dummy_video_driver() {
 }
 
 // Reaches a canvas's SDL surface, for the other side of each pair.
-struct probe : canvas {
-    static SDL_Surface* surface(const canvas& c) {
-        return reinterpret_cast<SDL_Surface*>((c.*(&probe::record))->native);
-    }
+struct probe : skorn_test::canvas_probe {
+    static SDL_Surface* surface(const canvas& c) { return reinterpret_cast<SDL_Surface*>(record_of(c).native); }
 };
 
 SDL_Surface* screen() { return SDL_GetVideoSurface(); }

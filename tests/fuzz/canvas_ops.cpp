@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "probe.hpp"
 
 using namespace skorn;
 
@@ -61,17 +62,14 @@ namespace {
 // What the checks read inside the library
 // ---------------------------------------------------------------------------
 
-// A canvas's pixel record, colour and switch are protected: a class derived
-// from canvas may name them, and the pointers to members it forms read them
-// on any canvas.
-struct inside : canvas {
-    static const detail::surface_ref& pixels(const canvas& c) { return *(c.*(&inside::record)); }
-    static int colour(const canvas& c) { return c.*(&inside::draw_clr); }
-    static bool see_through(const canvas& c) { return c.*(&inside::transp); }
+// A canvas's pixel record, colour and switch are protected: the tests' one
+// probe (probe.hpp) reads them.
+struct inside : skorn_test::canvas_probe {
+    static const detail::surface_ref& pixels(const canvas& c) { return record_of(c); }
+    static bool see_through(const canvas& c) { return switch_on(c); }
     // Hands a canvas a surface SDL made elsewhere, as the screen gets its own.
     static void take(canvas& c, SDL_Surface* s) {
-        void (canvas::*attach_fn)(detail::native_surface*, bool) = &inside::attach;
-        (c.*attach_fn)(reinterpret_cast<detail::native_surface*>(s), true);
+        attach_to(c, reinterpret_cast<detail::native_surface*>(s), true);
     }
 };
 

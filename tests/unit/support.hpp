@@ -27,25 +27,25 @@
 #include "graphics.hpp"
 #include "picture.hpp"
 #include "picture_report.hpp"
+#include "probe.hpp"
 
 namespace skorn_test {
 
 using skorn::canvas;
 
-// Reaches the protected parts of any canvas, for reading back what it holds.
-// On the desktop the library's surface handle is the SDL surface itself.
-struct probe : canvas {
-    static const skorn::detail::surface_ref& record_of(const canvas& c) { return *(c.*(&probe::record)); }
-#ifndef SKORN_TEST_MEMORY
+// The protected parts of any canvas (probe.hpp). On the desktop the
+// library's surface handle is the SDL surface itself.
+#ifdef SKORN_TEST_MEMORY
+using probe = canvas_probe;
+#else
+struct probe : canvas_probe {
     static SDL_Surface* surface(const canvas& c) { return reinterpret_cast<SDL_Surface*>(record_of(c).native); }
+    using canvas_probe::attach_to;
     static void attach_to(canvas& c, SDL_Surface* s, bool owned) {
-        void (canvas::*attach_fn)(skorn::detail::native_surface*, bool) = &probe::attach;
-        (c.*attach_fn)(reinterpret_cast<skorn::detail::native_surface*>(s), owned);
+        canvas_probe::attach_to(c, reinterpret_cast<skorn::detail::native_surface*>(s), owned);
     }
-#endif
-    static int colour(const canvas& c) { return c.*(&probe::draw_clr); }
-    static bool switch_on(const canvas& c) { return c.*(&probe::transp); }
 };
+#endif
 
 // Stores a word as it is, top byte and all, where the library's drawing never
 // would: through the pixels the canvas holds open.
@@ -55,15 +55,7 @@ inline void put_word(canvas& c, int x, int y, std::uint32_t word) {
 }
 
 #ifdef SKORN_TEST_MEMORY
-inline picture read(const canvas& c) {
-    const skorn::detail::surface_ref& r = probe::record_of(c);
-    if (!r.native) return {};
-    picture p(r.w, r.h);
-    for (int y = 0; y < r.h; ++y)
-        for (int x = 0; x < r.w; ++x) p.at(x, y) = r.first[y * r.stride + x];
-    return p;
-}
-
+inline picture read(const canvas& c) { return probe::read(c); }
 #else
 inline picture read(SDL_Surface* s) {
     if (!s) return {};

@@ -25,6 +25,7 @@
 
 #include "../common/picture.hpp"
 #include "../common/picture_report.hpp"
+#include "../common/probe.hpp"
 #include "graphics.hpp"
 
 using namespace skorn;
@@ -46,20 +47,7 @@ void check(const std::string& name, bool ok, const std::string& why = "") {
 using skorn_test::picture;
 
 // Reads (and writes) any canvas's pixels as the library stores them.
-struct probe : canvas {
-    static picture read(const canvas& c) {
-        const detail::surface_ref& s = *(c.*(&probe::record));
-        picture p(s.w, s.h);
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) p.at(x, y) = s.first[y * s.stride + x];
-        return p;
-    }
-    static void write(canvas& c, const picture& p) {
-        const detail::surface_ref& s = *(c.*(&probe::record));
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) s.first[y * s.stride + x] = p.at(x, y);
-    }
-};
+using probe = skorn_test::canvas_probe;
 
 // Where the cases write their files: the folder given on the desktop, the
 // page's working folder (its in-memory files) in a page.
