@@ -15,16 +15,16 @@ timing_state& timing() {
     return *s;
 }
 
-Timer* next_timer() {
-    Timer* best = nullptr;
+program_timer* next_timer() {
+    program_timer* best = nullptr;
     for (auto& t : timing().timers)
         if (t->active && (!best || t->due < best->due)) best = t.get();
     return best;  // ties go to the timer added first
 }
 
-Timer* add_timer(Uint32 interval) {
+program_timer* add_timer(Uint32 interval) {
     timing_state& s = timing();
-    auto t = std::make_unique<Timer>();
+    auto t = std::make_unique<program_timer>();
     t->id = static_cast<int>(s.timers.size()) + 1;
     t->active = true;
     t->interval = interval;
@@ -35,13 +35,13 @@ Timer* add_timer(Uint32 interval) {
     return s.timers.back().get();
 }
 
-void remove_timer(Timer* t, const char* why) {
+void remove_timer(program_timer* t, const char* why) {
     t->active = false;
     if (timing().legacy_timer == t) timing().legacy_timer = nullptr;
     logf("timer remove #%d period=%u%s", t->id, static_cast<unsigned>(t->interval), why);
 }
 
-void fire(Timer* t) {
+void fire(program_timer* t) {
     timing_state& s = timing();
     if (t->due > s.now) s.now = t->due;
     ++player().reached;

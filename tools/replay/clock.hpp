@@ -18,22 +18,22 @@ namespace replay {
 // run that would move it further is stopped rather than wrapped.  Times
 // computed from it (a timer's next firing, the end of a wait) are 64-bit, so
 // one beyond that range stops the run only when the clock would get there.
-class Clock {
+class virtual_clock {
 public:
     Uint32 load() const { return static_cast<Uint32>(ms_.load()); }
     operator std::uint64_t() const { return ms_.load(); }
-    Clock& operator=(std::uint64_t ms) {
+    virtual_clock& operator=(std::uint64_t ms) {
         if (ms > UINT32_MAX) clock_overflow();
         ms_ = ms;
         return *this;
     }
-    Clock& operator+=(std::uint64_t ms) { return *this = ms_.load() + ms; }
+    virtual_clock& operator+=(std::uint64_t ms) { return *this = ms_.load() + ms; }
 
 private:
     std::atomic<std::uint64_t> ms_{0};
 };
 
-struct Timer {
+struct program_timer {
     int id = 0;
     bool active = false;
     Uint32 interval = 0;
@@ -43,22 +43,22 @@ struct Timer {
     void* param = nullptr;
 };
 
-constexpr Uint32 kDefaultPeriod = 10;  // a tick before any timer ever ran
+constexpr Uint32 default_period = 10;  // a tick before any timer ever ran
 
 struct timing_state {
-    Clock now;
-    std::vector<std::unique_ptr<Timer>> timers;
-    Timer* legacy_timer = nullptr;
-    Uint32 last_period = kDefaultPeriod;
+    virtual_clock now;
+    std::vector<std::unique_ptr<program_timer>> timers;
+    program_timer* legacy_timer = nullptr;
+    Uint32 last_period = default_period;
 };
 
 timing_state& timing();
 
 // The active timer due first; ties go to the timer added first.
-Timer* next_timer();
-Timer* add_timer(Uint32 interval);
-void remove_timer(Timer* t, const char* why);
+program_timer* next_timer();
+program_timer* add_timer(Uint32 interval);
+void remove_timer(program_timer* t, const char* why);
 // Moves the clock to the timer's time and calls it.
-void fire(Timer* t);
+void fire(program_timer* t);
 
 }  // namespace replay

@@ -58,7 +58,7 @@ void keep_inside_window(int& x, int& y) {
 
 }  // namespace
 
-void key_event(const Step& step, bool down) {
+void key_event(const script_step& step, bool down) {
     devices_state& s = devices();
     // Like SDL, the modifier state is updated before the event is built.
     if (step.sym == SDLK_NUMLOCK || step.sym == SDLK_CAPSLOCK) {
@@ -106,7 +106,7 @@ void motion_to(int x, int y) {
     post(ev);
 }
 
-void button_event(const Step& step, bool down) {
+void button_event(const script_step& step, bool down) {
     devices_state& s = devices();
     if (step.has_xy) {
         // A position on a button line moves the pointer without a motion event.

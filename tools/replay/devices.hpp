@@ -2,7 +2,7 @@
 // into events in SDL's queue the way SDL's own drivers put them there.
 #pragma once
 
-#include "script.h"
+#include "script.hpp"
 
 #include <SDL.h>
 
@@ -28,9 +28,9 @@ devices_state& devices();
 // Hands a device event to SDL: respecting SDL_EventState and the program's
 // event filter, and lost when SDL's queue is full.
 void post(SDL_Event ev);
-void key_event(const Step& step, bool down);
+void key_event(const script_step& step, bool down);
 void motion_to(int x, int y);
-void button_event(const Step& step, bool down);
+void button_event(const script_step& step, bool down);
 
 // Delivers (or, with a null pointer, peeks at) the next queued event.
 bool take(SDL_Event* ev);

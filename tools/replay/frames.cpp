@@ -3,7 +3,7 @@
 
 #include "frames.hpp"
 
-#include "files.h"
+#include "files.hpp"
 #include "sdl_next.hpp"
 #include "session.hpp"
 
@@ -27,7 +27,7 @@ std::string frame_path(Uint32 n) {
 // A frame that cannot be saved fails the run (see at_exit); the first such
 // frame is told at once.
 bool save_frame(SDL_Surface* surface, Uint32 n) {
-    static const replay::BmpEncoder sdl = {REAL(SDL_RWFromMem), REAL(SDL_SaveBMP_RW),
+    static const replay::bmp_encoder sdl = {REAL(SDL_RWFromMem), REAL(SDL_SaveBMP_RW),
                                            REAL(SDL_FreeRW)};
     std::string path = frame_path(n), error;
     if (replay::save_bmp(surface, path, sdl, error)) return true;

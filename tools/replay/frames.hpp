@@ -2,7 +2,7 @@
 // BMP files.
 #pragma once
 
-#include "script.h"
+#include "script.hpp"
 
 #include <SDL.h>
 
@@ -11,7 +11,7 @@
 namespace replay {
 
 struct frames_state {
-    FrameSpec wanted;
+    frame_spec wanted;
     std::string out_dir = ".";
     bool in_present = false;
     bool in_set_mode = false;

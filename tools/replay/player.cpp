@@ -21,7 +21,7 @@ namespace replay {
 
 namespace {
 
-constexpr int kGraceAfterEnd = 5;  // real seconds from the last close to the program's end
+constexpr int grace_after_end = 5;  // real seconds from the last close to the program's end
 
 }  // namespace
 
@@ -32,11 +32,11 @@ player_state& player() {
 
 // Plays the next piece of the script: one whole line, one tick of a `tick N`,
 // or one timer firing inside a `wait`.
-Advance advance() {
+advance_result advance() {
     player_state& s = player();
     timing_state& c = timing();
-    if (s.pc >= s.script.steps.size()) return Advance::Exhausted;
-    const Step& step = s.script.steps[s.pc];
+    if (s.pc >= s.script.steps.size()) return advance_result::exhausted;
+    const script_step& step = s.script.steps[s.pc];
     if (step.line != s.logged_line) {
         s.logged_line = step.line;
         std::string text = s.script.lines[static_cast<std::size_t>(step.line) - 1];
@@ -44,50 +44,50 @@ Advance advance() {
         logf("line %d: %s", step.line, text.c_str());
     }
     switch (step.op) {
-        case Op::Press: key_event(step, true); break;
-        case Op::Release: key_event(step, false); break;
-        case Op::Key: key_event(step, true); key_event(step, false); break;
-        case Op::Move: motion_to(step.x, step.y); break;
-        case Op::Down: button_event(step, true); break;
-        case Op::Up: button_event(step, false); break;
-        case Op::Click: button_event(step, true); button_event(step, false); break;
-        case Op::Close: {
+        case step_op::press: key_event(step, true); break;
+        case step_op::release: key_event(step, false); break;
+        case step_op::key: key_event(step, true); key_event(step, false); break;
+        case step_op::move: motion_to(step.x, step.y); break;
+        case step_op::down: button_event(step, true); break;
+        case step_op::up: button_event(step, false); break;
+        case step_op::click: button_event(step, true); button_event(step, false); break;
+        case step_op::close: {
             SDL_Event ev;
             std::memset(&ev, 0, sizeof ev);
             ev.type = SDL_QUIT;
             post(ev);
             break;
         }
-        case Op::Tick: {
-            if (Timer* t = next_timer()) {
+        case step_op::tick: {
+            if (program_timer* t = next_timer()) {
                 fire(t);
             } else {
                 c.now += c.last_period;
                 logf("tick with no timer running: clock moved %u ms",
                      static_cast<unsigned>(c.last_period));
             }
-            if (++s.done_in_step < step.count) return Advance::Progress;
+            if (++s.done_in_step < step.count) return advance_result::progress;
             s.done_in_step = 0;
             break;
         }
-        case Op::Wait: {
+        case step_op::wait: {
             if (!s.in_wait) {
                 s.in_wait = true;
                 s.wait_until = c.now + step.count;
             }
-            Timer* t = next_timer();
+            program_timer* t = next_timer();
             if (t && t->due <= s.wait_until) {
                 fire(t);
-                return Advance::Progress;
+                return advance_result::progress;
             }
             c.now = std::max<std::uint64_t>(c.now, s.wait_until);
             s.in_wait = false;
             ++s.pc;
-            return Advance::WaitOver;
+            return advance_result::wait_over;
         }
     }
     ++s.pc;
-    return Advance::Progress;
+    return advance_result::progress;
 }
 
 [[noreturn]] void give_up() {
@@ -98,7 +98,7 @@ Advance advance() {
                  "keeps waiting for events; stopping it\n",
                  player().script_name.c_str());
     std::fflush(nullptr);
-    _exit(kExitGaveUp);
+    _exit(exit_gave_up);
 }
 
 namespace {
@@ -108,20 +108,20 @@ namespace {
 // read here to count: a real-time grace stops it instead.
 void watch_the_end() {
     std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(kGraceAfterEnd));
+        std::this_thread::sleep_for(std::chrono::seconds(grace_after_end));
         player_state& s = player();
         // A main thread stuck inside a call of its own keeps the frame.
         std::unique_lock<std::recursive_timed_mutex> lock(session().mutex, std::defer_lock);
         if (lock.try_lock_for(std::chrono::seconds(1))) {
-            logf("end: gave up: the program had not ended %d s after the close", kGraceAfterEnd);
+            logf("end: gave up: the program had not ended %d s after the close", grace_after_end);
             flush_last_frame();
         }
         std::fprintf(stderr,
                      "replay: the script %s has ended and the window was closed, but the program "
                      "had not ended %d s later; stopping it\n",
-                     s.script_name.c_str(), kGraceAfterEnd);
+                     s.script_name.c_str(), grace_after_end);
         std::fflush(nullptr);
-        _exit(kExitGaveUp);
+        _exit(exit_gave_up);
     }).detach();
 }
 
@@ -138,7 +138,7 @@ void clock_overflow() {
                  "can count; stopping the program\n",
                  where.c_str());
     std::fflush(nullptr);
-    _exit(kExitScript);
+    _exit(exit_script);
 }
 
 namespace {
@@ -149,13 +149,13 @@ namespace {
 std::uint64_t next_piece_time() {
     player_state& s = player();
     timing_state& c = timing();
-    const Step& step = s.script.steps[s.pc];
-    Timer* t = next_timer();
+    const script_step& step = s.script.steps[s.pc];
+    program_timer* t = next_timer();
     const std::uint64_t now = c.now;
     switch (step.op) {
-        case Op::Tick:
+        case step_op::tick:
             return t ? std::max(t->due, now) : now + c.last_period;
-        case Op::Wait: {
+        case step_op::wait: {
             const std::uint64_t until = s.in_wait ? s.wait_until : now + step.count;
             return t && t->due <= until ? std::max(t->due, now) : until;
         }

@@ -2,18 +2,18 @@
 // the program reads, pumps or (with REPLAY_PACE=clock) lets time pass.
 #pragma once
 
-#include "script.h"
+#include "script.hpp"
 
 #include <cstdint>
 #include <string>
 
 namespace replay {
 
-constexpr int kWaitsAfterEnd = 10;  // failed SDL_WaitEvent calls before giving up
-constexpr long kPollsAfterEnd = 100000;
+constexpr int most_waits_after_end = 10;  // failed SDL_WaitEvent calls before giving up
+constexpr long most_polls_after_end = 100000;
 
 struct player_state {
-    Script script;
+    parsed_script script;
     std::string script_name;
     std::size_t pc = 0;
     int logged_line = 0;
@@ -29,11 +29,11 @@ struct player_state {
 
 player_state& player();
 
-enum class Advance { Progress, WaitOver, Exhausted };
+enum class advance_result { progress, wait_over, exhausted };
 
 // Plays the next piece of the script: one whole line, one tick of a `tick N`,
 // or one timer firing inside a `wait`.
-Advance advance();
+advance_result advance();
 
 // REPLAY_PACE=clock: the clock moves to `until`, and the script with it.
 void play_until(std::uint64_t until);

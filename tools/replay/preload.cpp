@@ -35,9 +35,9 @@ int SDL_WaitEvent(SDL_Event* event) {
     std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     while (true) {
         if (take(event)) return 1;
-        if (advance() != Advance::Exhausted) continue;
+        if (advance() != advance_result::exhausted) continue;
         if (end_of_script()) continue;
-        if (++player().waits_after_end > kWaitsAfterEnd) give_up();
+        if (++player().waits_after_end > most_waits_after_end) give_up();
         return 0;
     }
 }
@@ -50,11 +50,11 @@ int SDL_PollEvent(SDL_Event* event) {
     std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     while (true) {
         if (take(event)) return 1;
-        Advance a = advance();
-        if (a == Advance::WaitOver) return take(event) ? 1 : 0;
-        if (a == Advance::Progress) continue;
+        advance_result a = advance();
+        if (a == advance_result::wait_over) return take(event) ? 1 : 0;
+        if (a == advance_result::progress) continue;
         if (end_of_script()) continue;
-        if (++player().polls_after_end > kPollsAfterEnd) give_up();
+        if (++player().polls_after_end > most_polls_after_end) give_up();
         return 0;
     }
 }
@@ -77,11 +77,11 @@ void SDL_PumpEvents(void) {
     if (REAL(SDL_PeepEvents)(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
     const unsigned long before = player().reached;
     while (true) {
-        Advance a = advance();
-        if (player().reached != before || a == Advance::WaitOver) return;
-        if (a == Advance::Progress) continue;
+        advance_result a = advance();
+        if (player().reached != before || a == advance_result::wait_over) return;
+        if (a == advance_result::progress) continue;
         if (end_of_script()) return;
-        if (++player().polls_after_end > kPollsAfterEnd) give_up();
+        if (++player().polls_after_end > most_polls_after_end) give_up();
         return;
     }
 }
@@ -104,7 +104,7 @@ SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* p
     session_state& s = use();
     std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     if (!callback) return nullptr;
-    Timer* t = add_timer(interval);
+    program_timer* t = add_timer(interval);
     t->callback = callback;
     t->param = param;
     logf("timer add #%d period=%u", t->id, static_cast<unsigned>(interval));
@@ -129,7 +129,7 @@ int SDL_SetTimer(Uint32 interval, SDL_TimerCallback callback) {
     std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
     if (timing().legacy_timer) remove_timer(timing().legacy_timer, "");
     if (interval && callback) {
-        Timer* t = add_timer(interval);
+        program_timer* t = add_timer(interval);
         t->old_callback = callback;
         timing().legacy_timer = t;
         logf("timer add #%d period=%u", t->id, static_cast<unsigned>(interval));

@@ -7,7 +7,7 @@
 namespace replay {
 
 // The next definition of `name` after this library, or the run ends with
-// kExitNoSdl when there is none.
+// exit_no_sdl when there is none.
 void* next_symbol_or_exit(const char* name);
 
 template <typename F>

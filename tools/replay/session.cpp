@@ -12,10 +12,10 @@
 #include "session.hpp"
 
 #include "clock.hpp"
-#include "files.h"
+#include "files.hpp"
 #include "frames.hpp"
 #include "player.hpp"
-#include "script.h"
+#include "script.hpp"
 
 #include <unistd.h>
 
@@ -74,13 +74,13 @@ void configure() {
     if (pace && *pace) {
         if (std::strcmp(pace, "clock") != 0 && std::strcmp(pace, "reads") != 0) {
             std::fprintf(stderr, "replay: REPLAY_PACE: \"%s\" is neither reads nor clock\n", pace);
-            _exit(kExitScript);
+            _exit(exit_script);
         }
         p.pace_clock = std::strcmp(pace, "clock") == 0;
     }
     if (!replay::parse_frames(wanted && *wanted ? wanted : "last", f.wanted, error)) {
         std::fprintf(stderr, "replay: REPLAY_FRAMES: %s\n", error.c_str());
-        _exit(kExitScript);
+        _exit(exit_script);
     }
     if (out && *out) f.out_dir = out;
     if (log && *log) s.log_path = log;
@@ -93,11 +93,11 @@ void configure() {
     std::string text;
     if (!replay::read_script(path, p.script_name, text, error)) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
-        _exit(kExitScript);
+        _exit(exit_script);
     }
     if (!replay::parse_script(text, p.script_name, p.script, error)) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
-        _exit(kExitScript);
+        _exit(exit_script);
     }
 }
 
@@ -117,7 +117,7 @@ void at_exit(int status, void*) {
         std::fprintf(stderr, "replay: %u frames in all could not be saved\n",
                      static_cast<unsigned>(not_saved));
     std::fflush(nullptr);
-    _exit(kExitNotSaved);
+    _exit(exit_not_saved);
 }
 
 // Parse before main so a bad script stops the program before it starts.

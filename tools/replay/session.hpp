@@ -11,10 +11,10 @@
 
 namespace replay {
 
-constexpr int kExitScript = 65;    // the script or a setting is bad
-constexpr int kExitGaveUp = 69;    // the program kept waiting after the close
-constexpr int kExitNoSdl = 70;     // an SDL function could not be found
-constexpr int kExitNotSaved = 73;  // a frame could not be saved
+constexpr int exit_script = 65;     // the script or a setting is bad
+constexpr int exit_gave_up = 69;    // the program kept waiting after the close
+constexpr int exit_no_sdl = 70;     // an SDL function could not be found
+constexpr int exit_not_saved = 73;  // a frame could not be saved
 
 struct session_state {
     bool configured = false;
