@@ -6,8 +6,8 @@
 // replay-check --lock FD: locks the file open as FD (the launcher's, shared
 // with it) for as long as any process holds it open.  Status 0 locked, 75
 // when another run holds the lock, 1 when the file cannot be locked at all.
-#include "files.h"
-#include "script.h"
+#include "files.hpp"
+#include "script.hpp"
 
 #include <sys/file.h>
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return errno == EWOULDBLOCK ? 75 : 1;
     }
     if (i + 1 < argc && !std::strcmp(argv[i], "--frames")) {
-        replay::FrameSpec frames;
+        replay::frame_spec frames;
         std::string error;
         if (!replay::parse_frames(argv[i + 1], frames, error)) {
             std::fprintf(stderr, "replay: --frames: %s\n", error.c_str());
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
         return 65;
     }
-    replay::Script script;
+    replay::parsed_script script;
     if (!replay::parse_script(text, name, script, error)) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
         return 65;

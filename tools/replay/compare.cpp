@@ -10,7 +10,7 @@
 // Memory stays within the two pictures and one of the reference's size: the
 // difference picture never grows to cover both when their sizes differ.
 #include "bmp.hpp"
-#include "files.h"
+#include "files.hpp"
 
 #include <SDL.h>
 
@@ -31,7 +31,7 @@ namespace {
 
 // The largest side of a picture read: a zoomed window may be larger than a
 // canvas.
-constexpr long long kMostSide = 32767;
+constexpr long long most_side = 32767;
 
 struct picture {
     int w = 0, h = 0;
@@ -52,7 +52,7 @@ bool load(const char* path, picture& out) {
         close(fd);
         return fail(path, "not a regular file");
     }
-    const std::size_t most = skorn::bmp::most_file_bytes(kMostSide, kMostSide);
+    const std::size_t most = skorn::bmp::most_file_bytes(most_side, most_side);
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     if (size > most) {
         close(fd);
@@ -72,7 +72,7 @@ bool load(const char* path, picture& out) {
     }
     close(fd);
     skorn::bmp::layout l;
-    if (!skorn::bmp::check(bytes.get(), got, kMostSide, kMostSide, l))
+    if (!skorn::bmp::check(bytes.get(), got, most_side, most_side, l))
         return fail(path,
                     "not a BMP picture the tool reads (uncompressed, 1, 4, 8, 24 or 32 bits a "
                     "pixel, at most 32767 x 32767)");
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
                     static_cast<Uint32*>(diff->pixels)[y * (diff->pitch / 4) + x] = out;
                 }
             }
-            const replay::BmpEncoder sdl = {SDL_RWFromMem, SDL_SaveBMP_RW, SDL_FreeRW};
+            const replay::bmp_encoder sdl = {SDL_RWFromMem, SDL_SaveBMP_RW, SDL_FreeRW};
             std::string error;
             if (replay::save_bmp(diff, diff_path, sdl, error))
                 where = std::string("; differences in red in ") + diff_path;

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,8 +34,8 @@ bool read_script(const std::string& path, const std::string& name, std::string& 
     }
     // One byte past the limit tells a script that is too large.
     char buf[65536];
-    while (text.size() <= kMaxScriptBytes) {
-        ssize_t n = read(fd, buf, std::min(sizeof buf, kMaxScriptBytes + 1 - text.size()));
+    while (text.size() <= max_script_bytes) {
+        ssize_t n = read(fd, buf, std::min(sizeof buf, max_script_bytes + 1 - text.size()));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -46,9 +46,9 @@ bool read_script(const std::string& path, const std::string& name, std::string& 
         text.append(buf, static_cast<std::size_t>(n));
     }
     close(fd);
-    if (text.size() > kMaxScriptBytes) {
+    if (text.size() > max_script_bytes) {
         text.clear();
-        error = "the script " + name + " is larger than " + std::to_string(kMaxScriptBytes) +
+        error = "the script " + name + " is larger than " + std::to_string(max_script_bytes) +
                 " bytes (1 MiB), the most a script may be";
         return false;
     }
@@ -95,7 +95,7 @@ bool write_file(const std::string& path, const void* data, std::size_t size, std
     return true;
 }
 
-bool save_bmp(SDL_Surface* surface, const std::string& path, const BmpEncoder& sdl,
+bool save_bmp(SDL_Surface* surface, const std::string& path, const bmp_encoder& sdl,
               std::string& error) {
     // Room for the largest header and palette any SDL writes, and rows of up
     // to 4 bytes a pixel plus padding.

@@ -37,10 +37,10 @@
 
 namespace {
 
-constexpr int kExitUsage = 64;
-constexpr int kExitKilled = 71;
-constexpr int kExitTimeout = 124;
-constexpr long kGraceSeconds = 5;  // from SIGTERM to SIGKILL
+constexpr int exit_usage = 64;
+constexpr int exit_killed = 71;
+constexpr int exit_timeout = 124;
+constexpr long grace_seconds = 5;  // from SIGTERM to SIGKILL
 
 double now() {
     timespec t;
@@ -50,7 +50,7 @@ double now() {
 
 int usage() {
     std::fprintf(stderr, "usage: replay-run [--preload LIB] [--parent PID] SECONDS PROGRAM [ARGS...]\n");
-    return kExitUsage;
+    return exit_usage;
 }
 
 // Asks for `sig` when the parent dies; false when it is gone already (it
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     unsigned long limit = std::strtoul(limit_text, &end, 10);
     if (!*limit_text || *end || errno || limit > 1000000000UL || limit_text[0] == '-') {
         std::fprintf(stderr, "replay: bad --timeout \"%s\" (whole seconds)\n", limit_text);
-        return kExitUsage;
+        return exit_usage;
     }
     char** program = argv + i;
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &waited, &old);
 
     // SIGKILL: the watchdog cleans up after this helper.
-    if (parent && !die_with_parent(SIGKILL, static_cast<pid_t>(parent))) return kExitKilled;
+    if (parent && !die_with_parent(SIGKILL, static_cast<pid_t>(parent))) return exit_killed;
     const pid_t self = getpid();
     int guard[2];
     if (pipe2(guard, O_CLOEXEC) != 0) {
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
             if (!timed_out && !stopping) {
                 timed_out = true;
                 kill(-child, SIGTERM);
-                deadline = now() + kGraceSeconds;
+                deadline = now() + grace_seconds;
             } else {
                 killed = true;
                 kill(-child, SIGKILL);
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
             if (!stopping && !timed_out) {
                 // Asked to stop: what does not stop is killed.
                 stopping = true;
-                deadline = now() + kGraceSeconds;
+                deadline = now() + grace_seconds;
             }
         }
     }
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     }
     if (timed_out) {
         std::fprintf(stderr, "replay: the program ran longer than %lu s and was stopped\n", limit);
-        return kExitTimeout;
+        return exit_timeout;
     }
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
         std::string name = abbrev ? std::string("SIG") + abbrev + ": " : "";
         std::fprintf(stderr, "replay: the program was killed by signal %d (%s%s)%s\n", sig,
                      name.c_str(), strsignal(sig), WCOREDUMP(status) ? ", core dumped" : "");
-        return kExitKilled;
+        return exit_killed;
     }
     return WEXITSTATUS(status);
 }

@@ -1,4 +1,4 @@
-#include "script.h"
+#include "script.hpp"
 
 #include <SDL_keysym.h>
 
@@ -9,7 +9,7 @@
 namespace replay {
 namespace {
 
-struct NamedKey {
+struct named_key {
     const char* name;
     std::uint16_t sym;
     std::uint16_t unicode;
@@ -17,7 +17,7 @@ struct NamedKey {
 
 // Keys that carry a character on press carry it here, as SDL 1.2 does on a
 // US layout; all others carry 0.
-const NamedKey kNamedKeys[] = {
+const named_key named_keys[] = {
     {"escape", SDLK_ESCAPE, 27}, {"esc", SDLK_ESCAPE, 27},
     {"space", SDLK_SPACE, ' '}, {"enter", SDLK_RETURN, '\r'},
     {"return", SDLK_RETURN, '\r'}, {"tab", SDLK_TAB, '\t'},
@@ -47,13 +47,13 @@ const NamedKey kNamedKeys[] = {
 
 // Characters that are awkward to write as themselves: ";" separates lines in
 // --script-text and "#" at the start of a line begins a comment.
-const struct { const char* name; char32_t ch; } kCharNames[] = {
+const struct { const char* name; char32_t ch; } char_names[] = {
     {"semicolon", ';'}, {"hash", '#'},
 };
 
 // Shifted characters of a US layout and the key that types them: SDL 1.2
 // reports the unshifted key as sym.
-const char kShifted[] = "!1@2#3$4%5^6&7*8(9)0_-+={[}]|\\:;\"'<,>.?/~`";
+const char shifted_chars[] = "!1@2#3$4%5^6&7*8(9)0_-+={[}]|\\:;\"'<,>.?/~`";
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -95,9 +95,9 @@ bool decode_utf8(const std::string& s, std::vector<char32_t>& out) {
     return true;
 }
 
-class Parser {
+class script_parser {
 public:
-    Parser(const std::string& name, Script& out, std::string& error)
+    script_parser(const std::string& name, parsed_script& out, std::string& error)
         : name_(name), out_(out), error_(error) {}
 
     bool line(int number, const std::string& raw);
@@ -109,19 +109,19 @@ private:
     }
     bool number(const std::string& word, const char* what, std::uint64_t max,
                 std::uint64_t& value);
-    bool char_key(char32_t cp, Step& step);
-    bool key(const std::string& word, Step& step);
+    bool char_key(char32_t cp, script_step& step);
+    bool key(const std::string& word, script_step& step);
     bool button(const std::string& word, int& b);
-    bool position(const std::vector<std::string>& w, std::size_t at, Step& step);
+    bool position(const std::vector<std::string>& w, std::size_t at, script_step& step);
 
     const std::string& name_;
-    Script& out_;
+    parsed_script& out_;
     std::string& error_;
     int line_ = 0;
     std::uint64_t waited_ = 0;  // the waits so far, in ms
 };
 
-bool Parser::number(const std::string& word, const char* what, std::uint64_t max,
+bool script_parser::number(const std::string& word, const char* what, std::uint64_t max,
                     std::uint64_t& value) {
     value = 0;
     if (word.empty() || word.size() > 12) return fail("bad " + std::string(what) + " \"" + word + "\"");
@@ -135,7 +135,7 @@ bool Parser::number(const std::string& word, const char* what, std::uint64_t max
     return true;
 }
 
-bool Parser::char_key(char32_t cp, Step& step) {
+bool script_parser::char_key(char32_t cp, script_step& step) {
     if (cp > 0xFFFF) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
@@ -162,7 +162,7 @@ bool Parser::char_key(char32_t cp, Step& step) {
         step.shift = KMOD_LSHIFT;
     } else if (cp < 0x80) {
         step.sym = static_cast<std::uint16_t>(cp);
-        for (const char* p = kShifted; *p; p += 2)
+        for (const char* p = shifted_chars; *p; p += 2)
             if (static_cast<char32_t>(*p) == cp) {
                 step.sym = static_cast<std::uint16_t>(p[1]);
                 step.shift = KMOD_LSHIFT;
@@ -178,17 +178,17 @@ bool Parser::char_key(char32_t cp, Step& step) {
     return true;
 }
 
-bool Parser::key(const std::string& word, Step& step) {
+bool script_parser::key(const std::string& word, script_step& step) {
     char32_t cp;
     if (single_code_point(word, cp)) return char_key(cp, step);
     std::string l = lower(word);
-    for (const auto& k : kNamedKeys)
+    for (const auto& k : named_keys)
         if (l == k.name) {
             step.sym = k.sym;
             step.unicode = k.unicode;
             return true;
         }
-    for (const auto& c : kCharNames)
+    for (const auto& c : char_names)
         if (l == c.name) return char_key(c.ch, step);
     if (l.size() >= 2 && l[0] == 'f') {
         std::uint64_t n = 0;
@@ -217,7 +217,7 @@ bool Parser::key(const std::string& word, Step& step) {
     return fail("unknown key \"" + word + "\"");
 }
 
-bool Parser::button(const std::string& word, int& b) {
+bool script_parser::button(const std::string& word, int& b) {
     std::string l = lower(word);
     if (l == "left") b = 1;
     else if (l == "middle") b = 2;
@@ -227,7 +227,7 @@ bool Parser::button(const std::string& word, int& b) {
     return true;
 }
 
-bool Parser::position(const std::vector<std::string>& w, std::size_t at, Step& step) {
+bool script_parser::position(const std::vector<std::string>& w, std::size_t at, script_step& step) {
     if (w.size() == at) return true;
     if (w.size() == at + 1) return fail("\"" + w[0] + "\" needs both X and Y, or neither");
     if (w.size() > at + 2) return fail("too many arguments for \"" + w[0] + "\"");
@@ -240,7 +240,7 @@ bool Parser::position(const std::vector<std::string>& w, std::size_t at, Step& s
     return true;
 }
 
-bool Parser::line(int number_, const std::string& raw) {
+bool script_parser::line(int number_, const std::string& raw) {
     line_ = number_;
     std::string text = raw;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
@@ -265,7 +265,7 @@ bool Parser::line(int number_, const std::string& raw) {
         while (in >> word) w.push_back(word);
     }
     const std::string cmd = lower(w[0]);
-    Step step;
+    script_step step;
     step.line = line_;
     auto args = [&](std::size_t lo, std::size_t hi) {
         if (w.size() - 1 < lo) return fail("\"" + cmd + "\" needs " + (lo == 1 ? "an argument" : std::to_string(lo) + " arguments"));
@@ -275,7 +275,7 @@ bool Parser::line(int number_, const std::string& raw) {
 
     if (cmd == "key" || cmd == "press" || cmd == "release") {
         if (!args(1, 1) || !key(w[1], step)) return false;
-        step.op = cmd == "key" ? Op::Key : cmd == "press" ? Op::Press : Op::Release;
+        step.op = cmd == "key" ? step_op::key : cmd == "press" ? step_op::press : step_op::release;
         out_.steps.push_back(step);
     } else if (cmd == "type") {
         // The text is the rest of the line, spaces inside it included.
@@ -285,18 +285,18 @@ bool Parser::line(int number_, const std::string& raw) {
         if (at >= text.size()) return fail("\"type\" needs some text");
         if (!decode_utf8(text.substr(at), cps)) return fail("invalid UTF-8 in text");
         for (char32_t cp : cps) {
-            Step s = step;
-            s.op = Op::Key;
+            script_step s = step;
+            s.op = step_op::key;
             if (!char_key(cp, s)) return false;
             out_.steps.push_back(s);
         }
     } else if (cmd == "move") {
         if (!args(2, 2) || !position(w, 1, step)) return false;
-        step.op = Op::Move;
+        step.op = step_op::move;
         out_.steps.push_back(step);
     } else if (cmd == "down" || cmd == "up" || cmd == "click") {
         if (!args(1, 3) || !button(w[1], step.button) || !position(w, 2, step)) return false;
-        step.op = cmd == "down" ? Op::Down : cmd == "up" ? Op::Up : Op::Click;
+        step.op = cmd == "down" ? step_op::down : cmd == "up" ? step_op::up : step_op::click;
         out_.steps.push_back(step);
     } else if (cmd == "wheel") {
         if (!args(1, 3)) return false;
@@ -304,14 +304,14 @@ bool Parser::line(int number_, const std::string& raw) {
         if (dir != "up" && dir != "down") return fail("wheel goes \"up\" or \"down\", not \"" + w[1] + "\"");
         step.button = dir == "up" ? 4 : 5;
         if (!position(w, 2, step)) return false;
-        step.op = Op::Click;
+        step.op = step_op::click;
         out_.steps.push_back(step);
     } else if (cmd == "tick") {
         if (!args(0, 1)) return false;
         std::uint64_t n = 1;
         if (w.size() == 2 && !number(w[1], "tick count", 1000000, n)) return false;
         if (n == 0) return fail("tick count must be at least 1");
-        step.op = Op::Tick;
+        step.op = step_op::tick;
         step.count = static_cast<std::uint32_t>(n);
         out_.steps.push_back(step);
     } else if (cmd == "wait") {
@@ -322,12 +322,12 @@ bool Parser::line(int number_, const std::string& raw) {
         if (waited_ > UINT32_MAX)
             return fail("the waits up to here add up to " + std::to_string(waited_) +
                         " ms, past 4294967295 ms, the most SDL_GetTicks can count");
-        step.op = Op::Wait;
+        step.op = step_op::wait;
         step.count = static_cast<std::uint32_t>(ms);
         out_.steps.push_back(step);
     } else if (cmd == "close" || cmd == "quit") {
         if (!args(0, 0)) return false;
-        step.op = Op::Close;
+        step.op = step_op::close;
         out_.steps.push_back(step);
     } else {
         std::vector<char32_t> cps;
@@ -339,11 +339,11 @@ bool Parser::line(int number_, const std::string& raw) {
 
 }  // namespace
 
-bool parse_script(const std::string& text, const std::string& name, Script& out,
+bool parse_script(const std::string& text, const std::string& name, parsed_script& out,
                   std::string& error) {
     out.steps.clear();
     out.lines.clear();
-    Parser parser(name, out, error);
+    script_parser parser(name, out, error);
     std::size_t pos = 0;
     int number = 0;
     while (pos < text.size()) {
@@ -358,15 +358,15 @@ bool parse_script(const std::string& text, const std::string& name, Script& out,
     return true;
 }
 
-bool FrameSpec::wants(std::uint32_t frame) const {
+bool frame_spec::wants(std::uint32_t frame) const {
     if (all) return true;
     for (const auto& r : ranges)
         if (frame >= r.first && frame <= r.second) return true;
     return false;
 }
 
-bool parse_frames(const std::string& spec, FrameSpec& out, std::string& error) {
-    out = FrameSpec();
+bool parse_frames(const std::string& spec, frame_spec& out, std::string& error) {
+    out = frame_spec();
     if (spec == "all") { out.all = true; return true; }
     if (spec == "none") return true;
     auto bad = [&] {

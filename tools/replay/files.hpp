@@ -14,9 +14,9 @@ namespace replay {
 // The most a script may be.  A script is parsed whole before the program
 // starts, so this bounds the memory that takes: about 50 MB at most, for a
 // script that is one `type` line.
-constexpr std::size_t kMaxScriptBytes = 1 << 20;
+constexpr std::size_t max_script_bytes = 1 << 20;
 
-// Reads the script at `path` (a file or a pipe, at most kMaxScriptBytes);
+// Reads the script at `path` (a file or a pipe, at most max_script_bytes);
 // on failure fills `error` with a message that names the script as `name`.
 bool read_script(const std::string& path, const std::string& name, std::string& text,
                  std::string& error);
@@ -27,7 +27,7 @@ bool write_file(const std::string& path, const void* data, std::size_t size, std
 
 // SDL's BMP encoder, handed in: the preload library reaches SDL only through
 // dlsym, the other tools link it.
-struct BmpEncoder {
+struct bmp_encoder {
     SDL_RWops* (*from_mem)(void* mem, int size);
     int (*save)(SDL_Surface* surface, SDL_RWops* dst, int freedst);
     void (*free_rw)(SDL_RWops* rw);
@@ -36,7 +36,7 @@ struct BmpEncoder {
 // Saves `surface` as a BMP file.  SDL's encoder writes into memory and the
 // file is written with checked calls, since SDL's own file writer reports
 // success when a full disk cuts the file short.
-bool save_bmp(SDL_Surface* surface, const std::string& path, const BmpEncoder& sdl,
+bool save_bmp(SDL_Surface* surface, const std::string& path, const bmp_encoder& sdl,
               std::string& error);
 
 }  // namespace replay

@@ -9,21 +9,21 @@
 
 namespace replay {
 
-enum class Op {
-    Press,    // key down
-    Release,  // key up
-    Key,      // key down then key up
-    Move,     // pointer motion
-    Down,     // button down
-    Up,       // button up
-    Click,    // button down then up
-    Tick,     // fire the program's timer `count` times
-    Wait,     // let `count` milliseconds pass
-    Close,    // the window manager closes the window (SDL_QUIT)
+enum class step_op {
+    press,    // key down
+    release,  // key up
+    key,      // key down then key up
+    move,     // pointer motion
+    down,     // button down
+    up,       // button up
+    click,    // button down then up
+    tick,     // fire the program's timer `count` times
+    wait,     // let `count` milliseconds pass
+    close,    // the window manager closes the window (SDL_QUIT)
 };
 
-struct Step {
-    Op op = Op::Close;
+struct script_step {
+    step_op op = step_op::close;
     int line = 0;               // 1-based line in the script, for messages
     // keys
     std::uint16_t sym = 0;      // SDLKey
@@ -37,26 +37,26 @@ struct Step {
     std::uint32_t count = 0;
 };
 
-struct Script {
-    std::vector<Step> steps;
+struct parsed_script {
+    std::vector<script_step> steps;
     std::vector<std::string> lines;  // the text of each line, for the log
 };
 
 // Parses `text`; on failure fills `error` as "NAME:LINE: message".  Refuses
 // a script whose waits alone would move the clock past what SDL_GetTicks can
 // count (2^32 - 1 ms).
-bool parse_script(const std::string& text, const std::string& name, Script& out,
+bool parse_script(const std::string& text, const std::string& name, parsed_script& out,
                   std::string& error);
 
 // Which presented frames to save: "all", "none", or a list such as
 // "1,5,10-20,last".
-struct FrameSpec {
+struct frame_spec {
     bool all = false;
     bool last = false;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     bool wants(std::uint32_t frame) const;
 };
 
-bool parse_frames(const std::string& spec, FrameSpec& out, std::string& error);
+bool parse_frames(const std::string& spec, frame_spec& out, std::string& error);
 
 }  // namespace replay
