@@ -1,9 +1,10 @@
 // backend.hpp - what only the system under the library can do: surface
 // memory (with the locks SDL wants), the window, input and a timer,
 // writing and reading a file's bytes, and a sound output (a place kept: no
-// device yet). Two implementations: sdl_video.cpp, sdl_events.cpp and
-// audio_sdl.cpp (SDL 1.2 on a desktop, over platform.hpp for the operating
-// system) and backend_web.cpp (a page in a browser).
+// device yet: audio_none.cpp). Three implementations: sdl_video.cpp and
+// sdl_events.cpp (SDL 1.2 on a desktop, over platform.hpp for the operating
+// system), backend_web.cpp (a page in a browser) and backend_memory.cpp (for
+// the tests); the last two keep their pixels in plain_surface.cpp's memory.
 // Internal: only the library and its tests include it.
 //
 // Every surface is 32-bit 0x00RRGGBB, and the library draws on it itself

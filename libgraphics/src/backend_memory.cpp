@@ -14,12 +14,8 @@
 #include "backend.hpp"
 #include "backend_memory.hpp"
 #include "event_queue.hpp"
+#include "plain_surface.hpp"
 #include "platform.hpp"
-
-struct skorn::detail::native_surface {
-    int w = 0, h = 0;
-    std::uint32_t* px = nullptr;  // w * h words, from calloc: a refusal is a null, not an abort
-};
 
 namespace skorn {
 
@@ -70,44 +66,6 @@ void shutdown() {
 }
 
 bool started_here() { return getpid() == starter; }
-
-// ---- surfaces ------------------------------------------------------------
-
-surface* create(int w, int h) {
-    if (w <= 0 || h <= 0) return nullptr;
-    auto s = new (std::nothrow) surface;
-    if (!s) return nullptr;
-    s->px = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 4));
-    if (!s->px) {
-        delete s;
-        return nullptr;
-    }
-    s->w = w;
-    s->h = h;
-    return s;
-}
-
-void release(surface* s) {
-    if (!s) return;
-    std::free(s->px);
-    delete s;
-}
-
-bool shape(surface* s, int& w, int& h) {
-    if (!s) return false;
-    w = s->w;
-    h = s->h;
-    return true;
-}
-
-bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool&) {
-    if (!s) return false;
-    first = s->px;
-    stride = s->w;
-    return true;
-}
-
-void unlock(surface*) {}
 
 // ---- files ----------------------------------------------------------------------
 
@@ -245,15 +203,6 @@ void reset() {
 }
 
 }  // namespace memory
-
-// ---- sound -----------------------------------------------------------------
-
-// No device: every call says so, as on a machine without sound.
-bool audio_open(const audio_format&, audio_format&) { return false; }
-int audio_room() { return 0; }
-bool audio_push(const std::int16_t*, int) { return false; }
-bool audio_push(const float*, int) { return false; }
-void audio_close() {}
 
 }  // namespace backend
 

@@ -16,12 +16,8 @@
 
 #include "backend.hpp"
 #include "event_queue.hpp"
+#include "plain_surface.hpp"
 #include "platform.hpp"
-
-struct skorn::detail::native_surface {
-    int w = 0, h = 0;
-    std::uint32_t* px = nullptr;  // w * h words, from calloc: a refusal is a null, not an abort
-};
 
 // The page's side; each forwards to backend_web.js.
 EM_JS(void, skorn_web_start, (), { skornWeb.start(Module); });
@@ -141,43 +137,6 @@ void shutdown() {
 }
 
 bool started_here() { return true; }  // a page has one process
-
-// ---- surfaces ------------------------------------------------------------
-
-// A size the memory cannot hold (16383 x 32767 is 2 GB, a page's whole
-// memory) is refused, as on a desktop, rather than ending the program.
-surface* create(int w, int h) {
-    auto s = new (std::nothrow) surface;
-    if (!s) return nullptr;
-    s->px = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 4));
-    if (!s->px) {
-        delete s;
-        return nullptr;
-    }
-    s->w = w;
-    s->h = h;
-    return s;
-}
-
-void release(surface* s) {
-    if (!s) return;
-    std::free(s->px);
-    delete s;
-}
-
-bool shape(surface* s, int& w, int& h) {
-    w = s->w;
-    h = s->h;
-    return true;
-}
-
-bool pixels(surface* s, std::uint32_t*& first, std::ptrdiff_t& stride, bool&) {
-    first = s->px;
-    stride = s->w;
-    return true;
-}
-
-void unlock(surface*) {}
 
 // ---- files ----------------------------------------------------------------------
 
@@ -300,15 +259,6 @@ int ticks_waiting() { return waiting().ticks(); }
 int events_waiting() { return static_cast<int>(waiting().size()); }
 
 void discard_waiting() { waiting().clear(); }
-
-// ---- sound ---------------------------------------------------------------------
-
-// No output yet (a later one: Web Audio, fed from the pushed frames).
-bool audio_open(const audio_format&, audio_format&) { return false; }
-int audio_room() { return 0; }
-bool audio_push(const std::int16_t*, int) { return false; }
-bool audio_push(const float*, int) { return false; }
-void audio_close() {}
 
 }  // namespace backend
 
