@@ -143,8 +143,8 @@ void take_wakes() {
 slept sleep(int, int timeout_ms) {
     const DWORD timeout = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
     const DWORD n = wake_event ? 1 : 0;
-    const DWORD got = MsgWaitForMultipleObjectsEx(n, wake_event ? &wake_event : nullptr, timeout, QS_ALLINPUT,
-                                                  MWMO_INPUTAVAILABLE);
+    const DWORD got =
+        MsgWaitForMultipleObjectsEx(n, wake_event ? &wake_event : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     slept s;
     s.anything = got == WAIT_OBJECT_0 || (n && got == WAIT_OBJECT_0 + 1);
     s.woken = n && got == WAIT_OBJECT_0;
@@ -184,7 +184,7 @@ replacement* replace_begin(const std::string& name) {
         static unsigned serial = 0;
         for (int tries = 0; f->h == INVALID_HANDLE_VALUE && tries < 100; ++tries) {
             f->temp = folder + L"\\.skorn-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                      std::to_wstring(serial++) + L".tmp";
+                std::to_wstring(serial++) + L".tmp";
             temp_named.store(false);
             if (f->temp.size() >= sizeof temp_name / sizeof temp_name[0]) return nullptr;
             std::memcpy(temp_name, f->temp.c_str(), (f->temp.size() + 1) * sizeof(wchar_t));

@@ -124,12 +124,14 @@ input translate(const SDL_Event& se) {
             in.kind = input::motion;
             in.x = se.motion.x;
             in.y = se.motion.y;
-            // Some window systems (Windows under wine, first of all) report
-            // a pointer outside the window, even 65535, 65535: on its edge.
+#if defined(_WIN32)
+            // SDL's Windows drivers can report the pointer outside the
+            // window (wine's first motion is 65535, 65535): on its edge.
             if (const SDL_Surface* screen = SDL_GetVideoSurface()) {
                 in.x = std::min(in.x, std::max(screen->w - 1, 0));
                 in.y = std::min(in.y, std::max(screen->h - 1, 0));
             }
+#endif
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
