@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,66 @@ TEST(Window, MotionOutsideIsClampedToTheWindow) {
     ASSERT_TRUE(gin.poll(ev));
     EXPECT_EQ(ev.pos_x, 49);
     EXPECT_EQ(ev.pos_y, 12);
+}
+
+// Ctrl-Break, in a new process group of its own: a program reading its
+// events gets the window's close and ends as it likes; one that never reads
+// is ended once the grace is over, as Ctrl-C ends a console program.
+int run_stopped(const char* mode, DWORD& took_ms) {
+    if (!GetConsoleWindow()) AllocConsole();  // run without one (output to a pipe), the child shares this one
+    std::wstring cmd = L"\"" + wide(STOP_CHILD) + L"\" " + wide(mode);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out_read, out_write;
+    if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return -1;
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out_write;
+    si.hStdError = out_write;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si,
+                        &pi))
+        return -2;
+    CloseHandle(out_write);
+    char ready[16] = "";
+    DWORD got = 0;
+    ReadFile(out_read, ready, 5, &got, nullptr);  // "ready", or nothing if it ended
+    const DWORD sent = GetTickCount();
+    const bool sent_ok = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId);
+    const bool ended = sent_ok && WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+    took_ms = GetTickCount() - sent;
+    DWORD status = 0;
+    if (!ended) TerminateProcess(pi.hProcess, 99);
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(out_read);
+    if (std::strncmp(ready, "ready", 5) != 0) return -3;
+    if (!sent_ok) return -4;
+    return ended ? static_cast<int>(status) : -5;
+}
+
+// wine (8.0) sends no console control event to a program it runs without
+// a terminal: there these two are skipped.
+constexpr int not_sent = -4;
+
+TEST(Stop, CtrlBreakClosesTheWindowOfAProgramThatReads) {
+    DWORD took = 0;
+    const int status = run_stopped("reads", took);
+    if (status == not_sent) GTEST_SKIP() << "this system sends no Ctrl-Break to a program without a terminal";
+    EXPECT_EQ(status, 0) << "-3: never ready; -5: still running";
+    EXPECT_LT(took, 5000u);
+}
+
+TEST(Stop, CtrlBreakEndsAProgramThatNeverReadsOnceTheGraceIsOver) {
+    DWORD took = 0;
+    const int status = run_stopped("ignores", took);
+    if (status == not_sent) GTEST_SKIP() << "this system sends no Ctrl-Break to a program without a terminal";
+    EXPECT_EQ(static_cast<unsigned>(status), 0xC000013AU) << "4: it slept its 30 s out; -5: still running";
+    EXPECT_GE(took, 900u) << "ended before its grace";
+    EXPECT_LT(took, 10000u);
 }
 
 }  // namespace
