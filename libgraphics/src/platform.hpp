@@ -1,7 +1,7 @@
 // platform.hpp - what the operating system does for the desktop backend, apart
 // from SDL: waking the reader, sleeping until it is woken, the stop signals
 // and their grace, and reading and writing files. platform_posix.cpp does it
-// with POSIX calls; another system's file would stand beside it. Internal:
+// with POSIX calls, platform_win32.cpp with Windows' own. Internal:
 // the SDL backend's files (sdl_video.cpp, sdl_events.cpp) and the page's
 // file reading use it.
 #ifndef SKORN_PLATFORM_HPP
@@ -22,6 +22,12 @@ namespace platform {
 void start();
 void stop();                 // gives the stop signals back
 bool in_starting_process();  // false in a child forked from it
+// The program's file name without its folder (nor, on Windows, ".exe"):
+// the window's title until the program sets one.
+const char* program_name();
+// The environment, for SDL to read (setenv and unsetenv where there are).
+void set_env(const char* name, const char* value, bool replace);
+void unset_env(const char* name);
 
 // ---- waking the reader -------------------------------------------------------
 

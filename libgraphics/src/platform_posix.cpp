@@ -10,8 +10,15 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#if defined(__linux__)
+// Linux's own calls: an eventfd for the wake-up and timer_create for the
+// grace. Elsewhere (macOS), or built with SKORN_PORTABLE_POSIX to check that
+// path on Linux, a pipe wakes and a stop signal has no timed grace: the
+// first is the close, a second ends the program.
+#if defined(__linux__) && !defined(SKORN_PORTABLE_POSIX)
+#define SKORN_LINUX_CALLS 1
 #include <sys/eventfd.h>
+#else
+#define SKORN_LINUX_CALLS 0
 #endif
 
 #include <algorithm>
@@ -68,7 +75,9 @@ volatile sig_atomic_t first_stop = 0;   // the first one that came
 volatile sig_atomic_t events_read = 0;  // by the program, counted as it reads
 volatile sig_atomic_t close_taken = 0;  // the program has read the close
 sig_atomic_t read_at_last_grace = 0;    // (the handler's own)
-timer_t grace[2];                       // sends its signal again when the grace is over
+#if SKORN_LINUX_CALLS
+timer_t grace[2];  // sends its signal again when the grace is over
+#endif
 bool grace_made[2], caught[2];
 
 int index_of(int sig) { return sig == SIGINT ? 0 : 1; }
@@ -100,14 +109,21 @@ void end_by(int sig) {
 void give_grace(int sig) {
     const int i = index_of(sig);
     if (!grace_made[i]) return;
+#if SKORN_LINUX_CALLS
     itimerspec once{};
     once.it_value.tv_sec = grace_seconds;
     timer_settime(grace[i], 0, &once, nullptr);
+#endif
 }
 
 void on_stop_signal(int sig, siginfo_t* info, void*) {
     const int saved = errno;
+#if SKORN_LINUX_CALLS
     const bool grace_over = info && info->si_code == SI_TIMER;
+#else
+    (void)info;
+    const bool grace_over = false;
+#endif
     if (getpid() != starter) {
         end_by(sig);
     } else if (!first_stop) {
@@ -131,10 +147,12 @@ void catch_stop_signals() {
         const int sig = stop_signals[i];
         struct sigaction was {};
         if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) continue;
+#if SKORN_LINUX_CALLS
         sigevent again{};
         again.sigev_notify = SIGEV_SIGNAL;
         again.sigev_signo = sig;
         grace_made[i] = timer_create(CLOCK_MONOTONIC, &again, &grace[i]) == 0;
+#endif
         struct sigaction mine {};
         mine.sa_sigaction = on_stop_signal;
         sigemptyset(&mine.sa_mask);
@@ -145,7 +163,9 @@ void catch_stop_signals() {
 
 void release_stop_signals() {
     for (int i = 0; i < 2; ++i) {
+#if SKORN_LINUX_CALLS
         if (grace_made[i]) timer_delete(grace[i]);
+#endif
         grace_made[i] = false;
         if (!caught[i]) continue;
         struct sigaction dfl {};
@@ -170,6 +190,20 @@ void stop() { release_stop_signals(); }
 
 bool in_starting_process() { return getpid() == starter; }
 
+const char* program_name() {
+#if defined(__GLIBC__)
+    return program_invocation_short_name;
+#elif defined(__APPLE__) || defined(__FreeBSD__)
+    return getprogname();
+#else
+    return "skorn";
+#endif
+}
+
+void set_env(const char* name, const char* value, bool replace) { setenv(name, value, replace ? 1 : 0); }
+
+void unset_env(const char* name) { unsetenv(name); }
+
 // ---- waking the reader -------------------------------------------------------
 
 bool make_wake(wake_kind kind) {
@@ -179,7 +213,7 @@ bool make_wake(wake_kind kind) {
         wake_read = wake_write = -1;
     }
     pending.store(false);
-#if defined(__linux__)
+#if SKORN_LINUX_CALLS
     if (kind == wake_kind::best) {
         const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (fd >= 0) {

@@ -4,8 +4,10 @@
 // look, with the sleep on the X connection. The window and SDL's start are in
 // sdl_video.cpp.
 #include <SDL.h>
+#if !defined(_WIN32)
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -122,6 +124,14 @@ input translate(const SDL_Event& se) {
             in.kind = input::motion;
             in.x = se.motion.x;
             in.y = se.motion.y;
+#if defined(_WIN32)
+            // SDL's Windows drivers can report the pointer outside the
+            // window (wine's first motion is 65535, 65535): on its edge.
+            if (const SDL_Surface* screen = SDL_GetVideoSurface()) {
+                in.x = std::min(in.x, std::max(screen->w - 1, 0));
+                in.y = std::min(in.y, std::max(screen->h - 1, 0));
+            }
+#endif
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -227,6 +237,15 @@ Uint32 timer_event(Uint32 interval, void* generation) {
 // nothing happens) is kept only as a safety net.
 constexpr int driver_sleep_ms = 10, longest_sleep_ms = 100;
 
+#if defined(_WIN32)
+// The platform's sleep waits on the window's messages itself: nothing to
+// find, and nothing to look at but them.
+bool sleep_until_input(int& sleep_ms, bool&) {
+    const platform::slept s = platform::sleep(-1, sleep_ms);
+    sleep_ms = s.anything ? driver_sleep_ms : std::min(2 * sleep_ms, longest_sleep_ms);
+    return s.woken;
+}
+#else
 struct window_system {
     SDL_Surface* for_surface = nullptr;
     bool known = false;
@@ -277,6 +296,7 @@ bool sleep_until_input(int& sleep_ms, bool& xlib_checked) {
     if (s.anything) xlib_checked = false;
     return s.woken;
 }
+#endif
 
 }  // namespace
 

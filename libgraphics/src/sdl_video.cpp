@@ -53,15 +53,15 @@ bool start_video() {
     // (No "dga": it needs the X display that "x11" could not open.)
     for (const char* driver : {"Quartz", "x11", "nanox", "qtopia", "wscons", "fbcon", "directfb", "ps2gs", "ps3", "ggi",
                                "vgl", "svgalib", "windib", "directx", "bwindow"}) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
+        platform::set_env("SDL_VIDEODRIVER", driver, true);
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (started) break;
         if (reason.empty()) reason = SDL_GetError();  // the first driver's, X11's
     }
     if (asked)
-        setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+        platform::set_env("SDL_VIDEODRIVER", before.c_str(), true);
     else
-        unsetenv("SDL_VIDEODRIVER");
+        platform::unset_env("SDL_VIDEODRIVER");
     if (!started) SDL_SetError("%s", reason.c_str());
     return started;
 }
@@ -78,7 +78,7 @@ void start() {
     // for a click meant only to focus; classic SDL 1.2 and the page keep
     // every click, so the library asks SDL 2 to as well. A user's own
     // setting stands.
-    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
+    platform::set_env("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", false);
     if (SDL_Init(SDL_INIT_TIMER) < 0 || !start_video()) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         const char* display = std::getenv("DISPLAY");
@@ -88,11 +88,21 @@ void start() {
                          "unset SDL_VIDEODRIVER, or set it to dummy to run without a window\n",
                          asked, SDL_GetError());
         else
+#if defined(_WIN32)
+            // No DISPLAY here: a window needs the desktop the user is logged in to.
+            std::fprintf(stderr,
+                         "skorn: SDL cannot start: %s; run the program on the desktop you are logged in to "
+                         "(not from a service or a remote shell), or set SDL_VIDEODRIVER=dummy to run without "
+                         "a window\n",
+                         SDL_GetError());
+        (void)display;
+#else
             std::fprintf(stderr,
                          "skorn: SDL cannot start: %s (%s%s); set DISPLAY to a running X display, "
                          "or SDL_VIDEODRIVER=dummy to run without a window\n",
                          SDL_GetError(), display && *display ? "on DISPLAY=" : "DISPLAY is not set",
                          display && *display ? display : "");
+#endif
         SDL_Quit();
         std::exit(1);
     }
@@ -172,7 +182,7 @@ void present(surface* s) { SDL_Flip(sdl::of(s)); }
 // SDL keeps the caption for windows opened later; the program's name is its
 // file's, without the folder, as the shell shows it.
 void title(const char* t) {
-    const char* name = t ? t : program_invocation_short_name;
+    const char* name = t ? t : platform::program_name();
     SDL_WM_SetCaption(name, name);
 }
 

@@ -73,7 +73,11 @@ inline std::string save_mismatch(const std::string& folder, const std::string& n
     std::string dir = folder;
     char cwd[4096];
     if (!dir.empty() && dir[0] != '/' && getcwd(cwd, sizeof cwd)) dir = std::string(cwd) + "/" + dir;
+#if defined(_WIN32)
+    mkdir(dir.c_str());  // it may be there already
+#else
     mkdir(dir.c_str(), 0777);  // it may be there already
+#endif
     const std::string stem = dir + "/" + safe;
     bool saved = write_bmp(stem + ".expected.bmp", want);
     saved = write_bmp(stem + ".actual.bmp", actual) || saved;

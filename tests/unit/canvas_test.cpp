@@ -1,12 +1,17 @@
 // Off-screen canvases: making and refusing them, sharing by copies, stamping
 // with clipping and transparency, BMP files, and what happens to canvases
 // that have no pixels.
+#if defined(_WIN32)
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -28,7 +33,9 @@ using skorn_test::probe;
 using skorn_test::read;
 using skorn_test::same_picture;
 using skorn_test::temp_name;
+#if !defined(_WIN32)
 using skorn_test::in_child;
+#endif
 
 namespace {
 
@@ -141,12 +148,23 @@ TEST(Offscreen, ReopeningGivesNewBlackPixelsAndLeavesCopiesTheOld) {
     EXPECT_TRUE(same_picture(old, was));
 }
 
+#if defined(_WIN32)
+PROCESS_MEMORY_COUNTERS memory_now() {
+    PROCESS_MEMORY_COUNTERS m{};
+    m.cb = sizeof m;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m);
+    return m;
+}
+long resident_kib() { return static_cast<long>(memory_now().WorkingSetSize / 1024); }
+long virtual_kib() { return static_cast<long>(memory_now().PagefileUsage / 1024); }
+#else
 long resident_kib() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+#endif
 
 // A program that makes a canvas per frame must run for hours: 20,000 canvases
 // of 40 KB would hold 800 MB if the pixels were never given back.
@@ -166,12 +184,14 @@ TEST(Offscreen, PixelsAreGivenBackWithTheLastCopy) {
 
 // Address space the process holds, in KiB: a big block that was only
 // reserved, not yet written, shows here and not in the resident size.
+#if !defined(_WIN32)
 long virtual_kib() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0;
     statm >> pages;
     return pages * (sysconf(_SC_PAGESIZE) / 1024);
 }
+#endif
 
 // A copy within one canvas once went through a scratch picture kept for the
 // next one, and now takes no memory of its own. It must never grow to the
@@ -423,6 +443,9 @@ TEST(Save, TheBytesAreSdls) {
 
 // ---- saving over a file that is there ------------------------------------------------
 
+// POSIX's files: permissions, limits, FIFOs and links (the Windows build's
+// own tests save over files there).
+#if !defined(_WIN32)
 // A folder of its own, emptied and removed at the end, so that whatever a
 // save leaves beside its file shows.
 class SaveOver : public ::testing::Test {
@@ -535,6 +558,7 @@ TEST_F(SaveOver, ALinkKeepsPointingAtTheNewPicture) {
     EXPECT_TRUE(same_picture(load_bmp(file), read(c)));
     EXPECT_EQ(entries(), (std::vector<std::string>{"link.bmp", "picture.bmp"}));
 }
+#endif
 
 TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {
     canvas c(4, 4);

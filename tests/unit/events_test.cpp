@@ -1,6 +1,10 @@
 // Events pushed into SDL's queue as the video driver and the timer would,
 // read back through gin.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <climits>
 #include <cstring>
@@ -37,6 +41,10 @@ protected:
 
 TEST_P(Translation, EachSdlEventBecomesOneRecordOrNone) {
     const event_case& c = GetParam();
+#if defined(_WIN32)
+    if (std::string(c.name) == "far_motion_is_not_sign_extended")
+        GTEST_SKIP() << "on Windows motion is clamped to the window (the Windows platform tests)";
+#endif
     push(c.pushed);
     push(user_event(marker_time));
     event ev{1, 2, 3, 4, 5, 6};
@@ -189,6 +197,13 @@ TEST_F(Timer, ZeroOrLessStopsIt) {
 
 // Windows-1250 as the C library converts it, byte by byte.
 int cp1250_to_unicode(unsigned char byte) {
+#if defined(_WIN32)
+    // Windows' own table: a byte it has no letter for is refused.
+    const char in = static_cast<char>(byte);
+    wchar_t out[2] = {};
+    if (MultiByteToWideChar(1250, MB_ERR_INVALID_CHARS, &in, 1, out, 2) != 1) return -1;
+    return out[0];
+#else
     iconv_t cd = iconv_open("UTF-32LE", "CP1250");
     if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
     char in[1] = {static_cast<char>(byte)};
@@ -200,6 +215,7 @@ int cp1250_to_unicode(unsigned char byte) {
     iconv_close(cd);
     if (r == static_cast<size_t>(-1)) return -1;
     return out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+#endif
 }
 
 TEST(KeyTables, TheCodePageTableIsExactlyWindows1250AboveLatin1) {

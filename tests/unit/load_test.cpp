@@ -1,10 +1,12 @@
 // Loading BMP files: the files the library saves, those other programs write
 // (24 and 32 bits, masks, top-down, palettes), each pixel for pixel; and
 // every kind of bad file, each refused with the canvas left exactly as it was.
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdio>
@@ -19,7 +21,9 @@
 using namespace skorn;
 using skorn_test::picture;
 using skorn_test::probe;
+#if !defined(_WIN32)
 using skorn_test::in_child;
+#endif
 using skorn_test::read;
 using skorn_test::same_picture;
 using skorn_test::temp_name;
@@ -494,6 +498,7 @@ TEST_P(BadFiles, AreRefusedAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(Load, BadFiles, ::testing::ValuesIn(bad_cases()),
                          [](const auto& info) { return info.param.name; });
 
+#if !defined(_WIN32)  // FIFOs and /dev: POSIX's
 // Names that are no picture file: refused at once, never waited on.
 TEST(Load, WhatIsNotARegularFileIsRefusedAtOnce) {
     const std::string fifo = temp_name("fifo.bmp");
@@ -516,6 +521,7 @@ TEST(Load, WhatIsNotARegularFileIsRefusedAtOnce) {
     }
     std::remove(saved.c_str());
 }
+#endif
 
 // Bytes this process has read through read() so far (Linux's count); -1
 // where the system keeps none.
@@ -533,6 +539,9 @@ long long bytes_read() {
 // more (here gigabytes, past the largest picture) loads from its own bytes.
 // The files are sparse: they take no room on the disk.
 TEST(Load, AFileIsReadNoFurtherThanItsHeaderDeclares) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the bytes read are Linux's count (/proc/self/io), which wine's file reads do not follow";
+#endif
     const picture p = sample(3, 3);
     const bytes good = encode(p, spec_of(24));
     const long long largest = 16383LL * 32767 * 4 + (1 << 20);

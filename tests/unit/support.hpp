@@ -12,10 +12,14 @@
 #ifndef SKORN_TEST_MEMORY
 #include <SDL.h>
 #endif
+#include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -100,8 +104,14 @@ inline void open_window(int w, int h) {
 // A file name in the test's temporary folder, of this process alone: CTest
 // runs the tests of one binary side by side.
 inline std::string temp_name(const std::string& leaf) {
+#if defined(_WIN32)
+    return ::testing::TempDir() + "skorn_" + std::to_string(_getpid()) + "_" + leaf;
+#else
     return ::testing::TempDir() + "skorn_" + std::to_string(getpid()) + "_" + leaf;
+#endif
 }
+
+#if !defined(_WIN32)  // fork and exec: the tests that use them stay out of the Windows build
 
 // Runs f in a child process (which a hang ends after 10 s): its exit status,
 // or 128 + the signal that ended it.
@@ -152,6 +162,7 @@ inline bool alone_in_process() {
                               : "signal " + std::to_string(WTERMSIG(status)));
     return false;
 }
+#endif
 
 }  // namespace skorn_test
 
