@@ -332,6 +332,9 @@ TEST(Blit, CopiesWordsAsSdlsOwnBlitDoesTopByteIncluded) {
 }
 #endif
 
+#ifndef SKORN_TEST_PAGE
+// A page saves by offering the picture as a download, never as a file it can
+// read back (the browser tests hold the download to the desktop's bytes).
 // ---- BMP files -------------------------------------------------------------------
 
 std::vector<unsigned char> file_bytes(const std::string& file) {
@@ -544,6 +547,8 @@ TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {
     EXPECT_FALSE(c.save(file + std::string(1, '\0') + "tail"));
     EXPECT_FALSE(std::ifstream(file).good());
 }
+
+#endif  // SKORN_TEST_PAGE
 
 // ---- canvases without pixels -------------------------------------------------------
 
