@@ -261,7 +261,9 @@ describe('the unit tables', () => {
     page.on('console', (m) => output.push(...m.text().split('\n')));
     page.on('pageerror', (e) => output.push(`page error: ${e.message}`));
     await page.goto(`${base}/unit_tables/`);
-    await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 120000 });
+    // A test that hangs never lets the page end: its output says where.
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 120000 })
+      .catch(() => assert.fail(`the page never ended:\n${output.slice(-20).join('\n')}`));
     const { ran, passed, failed } = gtestSummary(output);
     const errors = output.filter((l) => l.startsWith('page error'));
     assert.deepEqual({ failed, errors }, { failed: [], errors: [] }, output.slice(-40).join('\n'));
