@@ -350,8 +350,31 @@ TEST(Blit, CopiesWordsAsSdlsOwnBlitDoesTopByteIncluded) {
             SDL_FreeSurface(sdl_dst);
         }
 }
+#else
+// With no SDL to compare with, its blit's rule as words: an opaque copy
+// moves them whole; with black left out, words that are exactly 0 are
+// skipped and the others lose their top byte.
+TEST(Blit, CopiesWordsAsSdlsOwnBlitDoesTopByteIncluded) {
+    const std::uint32_t words[] = {0xAB123456u, 0xAB000000u, 0u, 0x00123456u, 0xFF000000u, 0xFFFFFFFFu};
+    const std::uint32_t keyed[] = {0x00123456u, 0u, 0xCD654321u, 0x00123456u, 0u, 0x00FFFFFFu};
+    for (bool transparent : {false, true}) {
+        canvas src(6, 1), dst(6, 1);
+        picture want(6, 1);
+        for (int x = 0; x < 6; ++x) {
+            skorn_test::put_word(src, x, 0, words[x]);
+            skorn_test::put_word(dst, x, 0, 0xCD654321u);
+            want.at(x, 0) = transparent ? keyed[x] : words[x];
+        }
+        src.transparent(transparent);
+        dst << stamp(src, 0, 0);
+        EXPECT_TRUE(same_picture(dst, want)) << "transparent " << transparent;
+    }
+}
 #endif
 
+#ifndef SKORN_TEST_PAGE
+// A page saves by offering the picture as a download, never as a file it can
+// read back (the browser tests hold the download to the desktop's bytes).
 // ---- BMP files -------------------------------------------------------------------
 
 std::vector<unsigned char> file_bytes(const std::string& file) {
@@ -568,6 +591,8 @@ TEST(Save, FailsWithoutAFolderOrASurfaceOrWithANulInTheName) {
     EXPECT_FALSE(c.save(file + std::string(1, '\0') + "tail"));
     EXPECT_FALSE(std::ifstream(file).good());
 }
+
+#endif  // SKORN_TEST_PAGE
 
 // ---- canvases without pixels -------------------------------------------------------
 

@@ -242,6 +242,38 @@ test('library cases: exact pixels, key codes, mouse, timer, the shown and the sa
   }
 });
 
+// ---- the unit tables in a page ---------------------------------------------------------
+
+// GoogleTest's own lines, as the page's console has them.
+function gtestSummary(lines) {
+  const ran = lines.map((l) => /^\[==========\] (\d+) tests? from .* ran\./.exec(l)).find(Boolean);
+  const passed = lines.map((l) => /^\[  PASSED  \] (\d+) tests?\./.exec(l)).find(Boolean);
+  const failed = lines.map((l) => /^\[  FAILED  \] (?!\d+ tests?,)([\w/.]+)/.exec(l)).filter(Boolean).map((m) => m[1]);
+  return { ran: ran ? Number(ran[1]) : -1, passed: passed ? Number(passed[1]) : -1, failed: [...new Set(failed)] };
+}
+
+describe('the unit tables', () => {
+  // tests/unit's drawing, shapes, text and canvas tables, built against the
+  // page's backend (tests/web/unit), shuffled as the desktop runs them.
+  test('every case of the library\'s unit tables passes in the page', async () => {
+    const page = await context.newPage();
+    const output = [];
+    page.on('console', (m) => output.push(...m.text().split('\n')));
+    page.on('pageerror', (e) => output.push(`page error: ${e.message}`));
+    await page.goto(`${base}/unit_tables/`);
+    // A test that hangs never lets the page end: its output says where.
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 120000 })
+      .catch(() => assert.fail(`the page never ended:\n${output.slice(-20).join('\n')}`));
+    const { ran, passed, failed } = gtestSummary(output);
+    const errors = output.filter((l) => l.startsWith('page error'));
+    assert.deepEqual({ failed, errors }, { failed: [], errors: [] }, output.slice(-40).join('\n'));
+    assert.ok(ran > 0, `no tests ran:\n${output.slice(-20).join('\n')}`);
+    assert.equal(passed, ran, 'every test that ran passed');
+    assert.equal(await page.evaluate(() => document.body.dataset.status), '0');
+    await page.close();
+  });
+});
+
 // ---- the programs ------------------------------------------------------------------------
 
 describe('snowflakes', () => {

@@ -1,8 +1,10 @@
-// library_cases - a table of library cases with exact expected pixels, built
-// twice: on the desktop (a unit test, which holds the expectations to SDL) and
-// as a browser page (the browser tests run it in Chromium). In the page it
-// also checks the key codes of DOM keyboard events dispatched to it, and the
-// mouse and the timer.
+// library_cases - the cases of a window in a page, built twice: on the
+// desktop (a unit test, which holds the expectations to SDL) and as a browser
+// page (the browser tests run it in Chromium): the window's title and zoom,
+// loading, and in the page the key codes of DOM keyboard events dispatched to
+// it, the mouse, what is held, the timer and the page's limits. Drawing,
+// shapes, text and canvases are the unit tables' (tests/unit), which run in a
+// page of their own too (tests/web/unit).
 //
 // Each case prints "ok NAME" or "FAIL NAME: why"; the last line counts them,
 // and the exit status is 0 only when all passed. Last of all it draws a
@@ -13,7 +15,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,256 +71,13 @@ void same(const std::string& name, const picture& got, const picture& want) {
 
 void same(const std::string& name, const canvas& c, const picture& want) { same(name, probe::read(c), want); }
 
-constexpr std::uint32_t red = 0xFF0000, white = 0xFFFFFF;
-
-// ---- dots, colours, lines, boxes ------------------------------------------------
-
-void drawing() {
-    {
-        canvas c(40, 30);
-        c << move_to(10, 20) << color(255, 0, 0) << dot << move_to(40, 0) << dot;  // refused move: same pixel
-        picture want(40, 30);
-        want.at(10, 20) = red;
-        same("dot", c, want);
-    }
-    {
-        canvas c(3, 1);
-        c << move_to(0, 0) << color(300, -1, 0) << dot << move_to(1, 0) << color(INT_MIN, INT_MAX, -256) << dot
-          << move_to(2, 0) << color(1, 2, 3) << dot;
-        picture want(3, 1);
-        want.at(0, 0) = 0x2CFF00;
-        want.at(1, 0) = 0x00FF00;
-        want.at(2, 0) = 0x010203;
-        same("colours_keep_the_low_8_bits", c, want);
-    }
-    struct line_case {
-        const char* name;
-        int x0, y0, dx, dy;
-        std::vector<std::pair<int, int>> painted;
-    };
-    const line_case lines[] = {
-        {"line_shifts_come_late", 0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}}},
-        {"line_reverse_is_not_the_mirror", 5, 2, -5, -2, {{5, 2}, {4, 2}, {3, 2}, {2, 1}, {1, 1}, {0, 0}}},
-        {"line_steep_up_left", 4, 6, -2, -5, {{4, 6}, {4, 5}, {4, 4}, {3, 3}, {3, 2}, {2, 1}}},
-        {"line_stops_at_the_right_edge", 18, 10, 5, 0, {{18, 10}, {19, 10}}},
-        {"line_stops_at_the_bottom_on_a_diagonal", 3, 9, 4, 4, {{3, 9}, {4, 10}, {5, 11}}},
-        {"line_int_min", 5, 5, INT_MIN, INT_MIN, {{5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 0}}},
-    };
-    for (const line_case& l : lines) {
-        canvas c(20, 12);
-        c << color(255, 0, 0) << move_to(l.x0, l.y0) << line(l.dx, l.dy);
-        picture want(20, 12);
-        for (auto [x, y] : l.painted) want.at(x, y) = red;
-        same(l.name, c, want);
-        check(std::string(l.name) + "_pen", c.x() == l.painted.back().first && c.y() == l.painted.back().second);
-    }
-    struct box_case {
-        const char* name;
-        int x0, y0, dx, dy;
-        bool filled;
-        int left, top, right, bottom;
-    };
-    const box_case boxes[] = {
-        {"box_down_left", 10, 10, -3, 2, true, 7, 10, 10, 12},
-        {"box_whole_canvas_backwards", 19, 13, -19, -13, true, 0, 0, 19, 13},
-        {"box_one_past_the_right_edge_is_not_drawn", 0, 0, 20, 0, false, 0, 0, 0, 0},
-        {"box_int_max_is_not_drawn", 3, 3, INT_MAX, 0, false, 0, 0, 0, 0},
-    };
-    for (const box_case& b : boxes) {
-        canvas c(20, 14);
-        c << color(255, 0, 0) << move_to(b.x0, b.y0) << box(b.dx, b.dy);
-        picture want(20, 14);
-        if (b.filled) want.fill(b.left, b.top, b.right, b.bottom, red);
-        same(b.name, c, want);
-    }
-}
-
-// ---- text -------------------------------------------------------------------------
-
-// The A as a person drew it: rows 4 to 12 of its cell.
-const char* const letter_a[] = {
-    "....#...", "...###..", "...#.#..", "...#.#..", "..#...#.", "..#...#.", "..#####.", ".##...##", ".#.....#",
-};
-
-void expect_a(picture& want, int x, int y, int last_col = 7, std::uint32_t c = white) {
-    for (int r = 0; r < 9; ++r)
-        for (int col = 0; col <= last_col; ++col)
-            if (letter_a[r][col] == '#') want.at(x + col, y - 13 + 4 + r) = c;
-}
-
-void text_cases() {
-    {
-        canvas c(40, 40);
-        c << move_to(10, 20) << text("A");
-        picture want(40, 40);
-        expect_a(want, 10, 20);
-        same("text_a_stands_on_the_row_above_the_pen", c, want);
-        check("text_moves_the_pen_a_cell", c.x() == 18 && c.y() == 20);
-    }
-    {
-        canvas c(100, 30);
-        c << move_to(97, 20) << text("AB\nA");
-        picture want(100, 30);
-        expect_a(want, 97, 20, 2);
-        same("text_the_right_edge_ends_it", c, want);
-    }
-    {
-        canvas c(40, 60), d(40, 60);
-        c << move_to(5, 20) << text("A\nA");
-        d << move_to(5, 20) << text("A") << move_to(5, 37) << text("A");
-        same("text_a_line_break_goes_one_cell_down", c, probe::read(d));
-    }
-    {
-        canvas c(30, 40);
-        c << move_to(5, 12) << text("A");
-        same("text_too_high_is_not_drawn", c, picture(30, 40));
-    }
-    {
-        // Only the letter's own pixels change: what is around them stays.
-        canvas c(30, 30);
-        c << color(0, 0, 255) << move_to(0, 0) << box(29, 29) << color(255, 0, 0) << move_to(4, 20) << text("A");
-        picture want(30, 30, 0x0000FF);
-        expect_a(want, 4, 20, 7, red);
-        same("text_on_a_picture_changes_only_its_letters", c, want);
-    }
-}
-
-// ---- stamps ----------------------------------------------------------------------------
-
-// Each pixel tells where it came from, and black where (x + y) % 3 == 0.
+// The final picture's sprite: each pixel tells where it came from, and black
+// where (x + y) % 3 == 0.
 canvas patterned(int w, int h) {
     canvas c(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) c << move_to(x, y) << ((x + y) % 3 ? color(x, y, 1) : color(0, 0, 0)) << dot;
     return c;
-}
-
-void copy_block(picture& want, const picture& src, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = src.at(sx + x, sy + y);
-            if (!(transparent && p == 0)) want.at(dx + x, dy + y) = p;
-        }
-}
-
-void stamps() {
-    for (bool transparent : {false, true}) {
-        const std::string kind = transparent ? "_transparent" : "_opaque";
-        canvas src = patterned(30, 20);
-        src.transparent(transparent);
-        const picture s = probe::read(src);
-        canvas dst(60, 40);
-        dst << color(9, 9, 9) << move_to(0, 0) << box(59, 39);
-        picture want(60, 40, 0x090909);
-        dst << stamp(src, 2, 3);
-        copy_block(want, s, 0, 0, 30, 20, 2, 3, transparent);
-        dst << stamp(src, 5, 5, 10, 8, 40, 30);  // a block
-        copy_block(want, s, 5, 5, 10, 8, 40, 30, transparent);
-        dst << stamp(src, -6, -4);  // cut at the top left
-        copy_block(want, s, 6, 4, 24, 16, 0, 0, transparent);
-        dst << stamp(src, 45, 28);  // cut at the bottom right
-        copy_block(want, s, 0, 0, 15, 12, 45, 28, transparent);
-        same("stamp" + kind, dst, want);
-
-        canvas c = patterned(30, 20);
-        c.transparent(transparent);
-        picture moved = probe::read(c);
-        const picture before = moved;
-        c.blitfrom(c, 0, 0, 20, 15, 5, 3);  // overlapping: copied as it was
-        copy_block(moved, before, 0, 0, 20, 15, 5, 3, transparent);
-        same("stamp_within_one_canvas" + kind, c, moved);
-    }
-
-    // Words with a top byte (only ever written from outside the library): an
-    // opaque copy moves them whole; with black left out, only words that are
-    // exactly 0 are skipped, and the others lose their top byte, as SDL's
-    // colour key does.
-    {
-        const std::uint32_t words[] = {0xAB123456u, 0xAB000000u, 0u, 0x00123456u, 0xFF000000u};
-        picture row(5, 1);
-        for (int x = 0; x < 5; ++x) row.at(x, 0) = words[x];
-        for (bool transparent : {false, true}) {
-            canvas src(5, 1), dst(5, 1);
-            probe::write(src, row);
-            probe::write(dst, picture(5, 1, 0xCD654321u));
-            src.transparent(transparent);
-            dst << stamp(src, 0, 0);
-            picture want = row;
-            const std::uint32_t keyed[] = {0x00123456u, 0u, 0xCD654321u, 0x00123456u, 0u};
-            if (transparent)
-                for (int x = 0; x < 5; ++x) want.at(x, 0) = keyed[x];
-            same(std::string("stamp_top_byte") + (transparent ? "_transparent" : "_opaque"), dst, want);
-        }
-    }
-}
-
-// ---- shapes, numbers as text, reading a pixel -------------------------------------------
-
-// A picture from rows of '#' (white) and '.' (black).
-picture art(const std::vector<const char*>& rows) {
-    const int w = static_cast<int>(std::string(rows[0]).size()), h = static_cast<int>(rows.size());
-    picture p(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (rows[y][x] == '#') p.at(x, y) = white;
-    return p;
-}
-
-void shapes() {
-    struct shape_case {
-        const char* name;
-        int pen_x, pen_y;
-        std::function<void(canvas&)> draw;
-        std::vector<const char*> rows;
-    };
-    const shape_case cases[] = {
-        {"fill_circle_2", 3, 3, [](canvas& c) { c << fill_circle(2); },
-         {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}},
-        {"circle_3_cut_at_the_corner", 0, 0, [](canvas& c) { c << circle(3); },
-         {"...#..", "...#..", "..#...", "##....", "......"}},
-        {"ellipse_4_2", 4, 2, [](canvas& c) { c << ellipse(4, 2); },
-         {"..#####..", "##.....##", "#.......#", "##.....##", "..#####.."}},
-        {"fill_ellipse_4_1", 4, 1, [](canvas& c) { c << fill_ellipse(4, 1); }, {".#######.", "#########", ".#######."}},
-        {"fill_triangle_leaves_the_right_and_bottom_edges", 0, 0, [](canvas& c) { c << fill_triangle(4, 0, 0, 4); },
-         {"####..", "###...", "##....", "#.....", "......"}},
-        {"triangles_sharing_an_edge_fill_it_once", 0, 0,
-         [](canvas& c) {
-             c << fill_triangle(4, 0, 4, 4);
-             c << move_to(4, 4) << fill_triangle(-4, 0, -4, -4);
-         },
-         {"####..", "####..", "####..", "####..", "......"}},
-        {"triangle_is_three_lines", 0, 0, [](canvas& c) { c << triangle(4, 0, 0, 4); },
-         {"#####.", "#..#..", "#.#...", "##....", "#.....", "......"}},
-        {"huge_shapes_cut_to_the_canvas", 1, 1,
-         [](canvas& c) {
-             c << fill_circle(INT_MAX) << fill_triangle(INT_MIN, INT_MAX, INT_MAX, INT_MAX);
-             c.set_color(0, 0, 0);
-             c << circle(INT_MAX) << ellipse(INT_MAX, INT_MAX) << fill_circle(INT_MIN);
-         },
-         {"####", "####", "####"}},
-    };
-    for (const shape_case& k : cases) {
-        const picture want = art(k.rows);
-        canvas c(want.w, want.h);
-        c << move_to(k.pen_x, k.pen_y);
-        k.draw(c);
-        same(k.name, c, want);
-    }
-    {
-        canvas a(200, 20), b(200, 20);
-        a << move_to(0, 14) << text(42) << text(-7) << text(2.5) << text(1e6) << text('A') << text(1.0 / 3)
-          << text(key_up) << text(btn_left);
-        b << move_to(0, 14) << text("42-72.51e+06A0.333333655361");
-        same("numbers_as_text", a, probe::read(b));
-    }
-    {
-        canvas c(4, 3);
-        c << move_to(2, 1) << color(0x12, 0x34, 0x56) << dot;
-        check("pixel_reads_the_colour", c.pixel(2, 1) == 0x123456 && c.pixel(0, 0) == 0,
-              std::to_string(c.pixel(2, 1)));
-        check("pixel_outside_is_minus_one",
-              c.pixel(4, 0) == -1 && c.pixel(-1, 0) == -1 && c.pixel(0, INT_MAX) == -1 && canvas().pixel(0, 0) == -1);
-    }
 }
 
 // ---- the window, shown and saved ------------------------------------------------------
@@ -772,11 +530,7 @@ void ticks() {
 
 int main(int argc, char** argv) {
     if (argc > 1) work_folder = argv[1];
-    drawing();
-    text_cases();
-    stamps();
     window_cases();
-    shapes();
 #ifdef __EMSCRIPTEN__
     keys();
     mouse();
