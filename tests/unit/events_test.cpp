@@ -1,4 +1,4 @@
-// Events pushed into SDL's queue as the video driver and the timer would,
+// Raw input given as the video driver and the timer would (events.hpp),
 // read back through gin.
 #include <iconv.h>
 
@@ -21,7 +21,7 @@ const event marker{0, 0, 0, 0, marker_time, ev_timer};
 
 struct event_case {
     const char* name;
-    SDL_Event pushed;
+    raw pushed;
     event want;  // `marker` when the pushed event is not reported
 };
 
@@ -52,11 +52,10 @@ event key(int code) { return {code, 0, 0, 0, 0, ev_key}; }
 
 // A key whose symbol is no SDLKey at all, as a program may push one; SDLKey
 // cannot even hold it, so it is written as the bare number.
-SDL_Event foreign_key_event(Uint8 type, Uint32 sym, Uint16 unicode) {
-    SDL_Event e = key_event(type, SDLK_UNKNOWN, unicode);
-    static_assert(sizeof e.key.keysym.sym == sizeof sym);
-    std::memcpy(&e.key.keysym.sym, &sym, sizeof sym);
-    return e;
+raw foreign_key_event(Uint8 type, Uint32 sym, Uint16 unicode) {
+    int bare = 0;
+    std::memcpy(&bare, &sym, sizeof sym);
+    return key_event(type, bare, unicode);
 }
 event mouse(int x, int y, int button) { return {0, x, y, button, 0, ev_mouse}; }
 
@@ -125,6 +124,10 @@ TEST(Input, TheStreamTestIsTrueBeforeAnyRead) { EXPECT_TRUE(gin); }
 
 // ---- the timer ------------------------------------------------------------------
 
+// SDL's own timer on SDL's own clock (the memory backend's clock moves only
+// when a test moves it: memory_backend_test.cpp).
+#ifndef SKORN_TEST_MEMORY
+
 std::vector<int> read_ticks(int n) {
     std::vector<int> times;
     event ev;
@@ -184,6 +187,7 @@ TEST_F(Timer, ZeroOrLessStopsIt) {
     SDL_Delay(100);
     EXPECT_EQ(user_events_waiting(), 0);
 }
+#endif
 
 // ---- the key tables -----------------------------------------------------------
 
