@@ -55,9 +55,27 @@ picture scaled(const picture& p, int k) {
     return s;
 }
 
-picture window_shows() { return read(SDL_GetVideoSurface()); }
+// What the window's own pixels hold, whichever window is open.
+#ifdef SKORN_TEST_MEMORY
+namespace memory = skorn::backend::memory;
 
-bool is_the_window(const canvas& c) { return probe::surface(c) == SDL_GetVideoSurface(); }
+picture window_shows() {
+    const memory::frame f = memory::window_pixels();
+    picture p(f.w, f.h);
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) p.at(x, y) = f.at(x, y);
+    return p;
+}
+const void* the_window() { return memory::window_surface(); }
+void hide_cursor() {}
+#else
+picture window_shows() { return read(SDL_GetVideoSurface()); }
+const void* the_window() { return SDL_GetVideoSurface(); }
+// The dummy driver paints SDL's cursor into a window it shows anew.
+void hide_cursor() { SDL_ShowCursor(SDL_DISABLE); }
+#endif
+
+bool is_the_window(const canvas& c) { return static_cast<const void*>(probe::record_of(c).native) == the_window(); }
 
 struct zoom_case {
     int w, h, k;
@@ -78,7 +96,7 @@ TEST_P(ZoomShows, EachPixelAsABlockWhileTheProgramKeepsItsOwnSize) {
     } else {
         open_window(c.w, c.h);
         ASSERT_TRUE(gout.zoom(c.k));
-        SDL_ShowCursor(SDL_DISABLE);
+        hide_cursor();
     }
     EXPECT_EQ(std::make_pair(gout.width(), gout.height()), std::make_pair(c.w, c.h));
     EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(c.w / 2, c.h / 2));
@@ -116,7 +134,7 @@ TEST_F(Zoom, AnOpenWindowKeepsItsPictureCopiesAndPensAcrossZooms) {
     canvas copy = gout;
     for (int k : {3, 2, 1, 4, 1}) {
         ASSERT_TRUE(gout.zoom(k)) << k;
-        SDL_ShowCursor(SDL_DISABLE);
+        hide_cursor();
         EXPECT_TRUE(same_picture(window_shows(), scaled(want, k))) << "zoom " << k;
         EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(7, 6));
         copy << color(0, k, 0) << move_to(static_cast<unsigned>(k), 7) << dot;
@@ -141,7 +159,7 @@ TEST_P(ZoomRefused, ABadZoomChangesNothing) {
     open_window(c.w, c.h);  // still zoom 1
     EXPECT_EQ(window_shows().w, c.w);
     ASSERT_TRUE(gout.zoom(2));
-    SDL_ShowCursor(SDL_DISABLE);
+    hide_cursor();
     const picture want = draw_sample(gout);
     gout << move_to(3, 2) << refresh;
     for (int k : {0, -1, INT_MIN, c.largest + 1, INT_MAX / c.w + 1, INT_MAX}) {
@@ -180,9 +198,9 @@ TEST_F(Zoom, LoadRefusesAPictureTooLargeOnceZoomedAndKeepsTheWindow) {
         open_window(10, 6);
         const picture want = draw_sample(gout);
         gout << move_to(3, 2) << refresh;
-        SDL_Surface* before = SDL_GetVideoSurface();
+        const void* before = the_window();
         EXPECT_FALSE(gout.load(file));
-        EXPECT_EQ(SDL_GetVideoSurface(), before);
+        EXPECT_EQ(the_window(), before);
         EXPECT_EQ(std::make_pair(window_shows().w, window_shows().h), std::make_pair(20, 12));
         EXPECT_TRUE(same_picture(gout, want));
         EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(3, 2));
@@ -198,7 +216,7 @@ TEST_F(Zoom, LoadRefusesAPictureTooLargeOnceZoomedAndKeepsTheWindow) {
 
 struct mouse_case {
     const char* name;
-    SDL_Event pushed;
+    raw pushed;
     event want;
 };
 
@@ -239,13 +257,17 @@ TEST_F(Zoom, SavesAtItsOwnSize) {
     EXPECT_TRUE(same_picture(program_test::load_bmp(file), want));
 }
 
-// SDL keeps the caption: it is read back as SDL has it.
+// The system keeps the caption: it is read back as the system has it.
+#ifdef SKORN_TEST_MEMORY
+std::string caption() { return memory::title(); }
+#else
 std::string caption() {
     char* title = nullptr;
     char* icon = nullptr;
     SDL_WM_GetCaption(&title, &icon);
     return title ? title : "";
 }
+#endif
 
 TEST(Title, SetBeforeOpenIsKeptAndSetAfterShowsAtOnce) {
     gout.title("Snake");
