@@ -10,6 +10,7 @@
 #include "bmp_file.hpp"
 #include "events.hpp"
 #include "support.hpp"
+#include "window_view.hpp"
 
 using namespace skorn;
 using namespace skorn_test;
@@ -54,26 +55,6 @@ picture scaled(const picture& p, int k) {
         for (int x = 0; x < s.w; ++x) s.at(x, y) = p.at(x / k, y / k);
     return s;
 }
-
-// What the window's own pixels hold, whichever window is open.
-#ifdef SKORN_TEST_MEMORY
-namespace memory = skorn::backend::memory;
-
-picture window_shows() {
-    const memory::frame f = memory::window_pixels();
-    picture p(f.w, f.h);
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x) p.at(x, y) = f.at(x, y);
-    return p;
-}
-const void* the_window() { return memory::window_surface(); }
-void hide_cursor() {}
-#else
-picture window_shows() { return read(SDL_GetVideoSurface()); }
-const void* the_window() { return SDL_GetVideoSurface(); }
-// The dummy driver paints SDL's cursor into a window it shows anew.
-void hide_cursor() { SDL_ShowCursor(SDL_DISABLE); }
-#endif
 
 bool is_the_window(const canvas& c) { return static_cast<const void*>(probe::record_of(c).native) == the_window(); }
 
@@ -259,7 +240,7 @@ TEST_F(Zoom, SavesAtItsOwnSize) {
 
 // The system keeps the caption: it is read back as the system has it.
 #ifdef SKORN_TEST_MEMORY
-std::string caption() { return memory::title(); }
+std::string caption() { return skorn::backend::memory::title(); }
 #else
 std::string caption() {
     char* title = nullptr;
