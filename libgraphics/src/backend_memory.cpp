@@ -195,6 +195,17 @@ std::string title() { return shown_title; }
 
 bool window_open() { return window != nullptr; }
 
+const surface* window_surface() { return window; }
+
+frame window_pixels() {
+    frame f;
+    if (!window) return f;
+    f.w = window->w;
+    f.h = window->h;
+    f.px.assign(window->px, window->px + static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h));
+    return f;
+}
+
 void reset() {
     clock_ms = 0;
     timer = ticking{};

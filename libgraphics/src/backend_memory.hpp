@@ -46,6 +46,12 @@ void forget_frames();
 std::string title();
 bool window_open();
 
+// The window's surface (null with none open), to tell one window from the
+// next, and its pixels now, presented or not (as a window's own memory holds
+// them): empty with no window.
+const surface* window_surface();
+frame window_pixels();
+
 // Back as the library found the system at start: the clock at 0, no timer,
 // nothing waiting, no frames. The window and the title stay (the library
 // holds the one, and a program cannot unset the other).

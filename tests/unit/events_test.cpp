@@ -1,4 +1,4 @@
-// Events pushed into SDL's queue as the video driver and the timer would,
+// Raw input given as the video driver and the timer would (events.hpp),
 // read back through gin.
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,7 +25,7 @@ const event marker{0, 0, 0, 0, marker_time, ev_timer};
 
 struct event_case {
     const char* name;
-    SDL_Event pushed;
+    raw pushed;
     event want;  // `marker` when the pushed event is not reported
 };
 
@@ -60,11 +60,10 @@ event key(int code) { return {code, 0, 0, 0, 0, ev_key}; }
 
 // A key whose symbol is no SDLKey at all, as a program may push one; SDLKey
 // cannot even hold it, so it is written as the bare number.
-SDL_Event foreign_key_event(Uint8 type, Uint32 sym, Uint16 unicode) {
-    SDL_Event e = key_event(type, SDLK_UNKNOWN, unicode);
-    static_assert(sizeof e.key.keysym.sym == sizeof sym);
-    std::memcpy(&e.key.keysym.sym, &sym, sizeof sym);
-    return e;
+raw foreign_key_event(Uint8 type, Uint32 sym, Uint16 unicode) {
+    int bare = 0;
+    std::memcpy(&bare, &sym, sizeof sym);
+    return key_event(type, bare, unicode);
 }
 event mouse(int x, int y, int button) { return {0, x, y, button, 0, ev_mouse}; }
 
@@ -133,6 +132,10 @@ TEST(Input, TheStreamTestIsTrueBeforeAnyRead) { EXPECT_TRUE(gin); }
 
 // ---- the timer ------------------------------------------------------------------
 
+// SDL's own timer on SDL's own clock (the memory backend's clock moves only
+// when a test moves it: memory_backend_test.cpp).
+#ifndef SKORN_TEST_MEMORY
+
 std::vector<int> read_ticks(int n) {
     std::vector<int> times;
     event ev;
@@ -192,6 +195,7 @@ TEST_F(Timer, ZeroOrLessStopsIt) {
     SDL_Delay(100);
     EXPECT_EQ(user_events_waiting(), 0);
 }
+#endif
 
 // ---- the key tables -----------------------------------------------------------
 

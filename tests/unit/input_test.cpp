@@ -1,5 +1,5 @@
 // Game input: gin.poll, what is held now (keys, buttons, the pointer) and the
-// clock, from events pushed into SDL's queue as the video driver would.
+// clock, from raw input given as the video driver would (events.hpp).
 #include <climits>
 #include <cstring>
 #include <string>
@@ -20,11 +20,7 @@ void let_in() { skorn::backend::events_waiting(); }
 // Nothing held, nothing waiting: the window lost the keyboard.
 void fresh_start() {
     drain();
-    SDL_Event lost{};
-    lost.active.type = SDL_ACTIVEEVENT;
-    lost.active.gain = 0;
-    lost.active.state = SDL_APPINPUTFOCUS;
-    push(lost);
+    push(focus_event(SDL_APPINPUTFOCUS, 0));
     let_in();
     drain();
 }
@@ -46,20 +42,20 @@ protected:
 // poll hands out what `gin >> ev` would, in the same order, leaving out the
 // same events; then false, with an all-zero record.
 TEST_F(GameInput, PollGivesTheStreamsEventsInOrderThenFalse) {
-    const std::vector<SDL_Event> pushed = {
+    const std::vector<raw> pushed = {
         key_event(SDL_KEYDOWN, SDLK_a, 'a'),        key_event(SDL_KEYUP, SDLK_a, 0),  // release: unreported
         motion_event(5, 6),                         button_event(SDL_MOUSEBUTTONDOWN, 3, 7, 8),
         key_event(SDL_KEYDOWN, SDLK_PAUSE, 0),      // unreported
         key_event(SDL_KEYUP, SDLK_LEFT, 0),         user_event(1234),
         plain_event(SDL_ACTIVEEVENT),               button_event(SDL_MOUSEBUTTONUP, 3, 7, 8)};
-    for (const SDL_Event& e : pushed) push(e);
+    for (const raw& e : pushed) push(e);
     std::vector<event> by_wait;
     event ev;
     for (int i = 0; i < 6; ++i) {
         gin >> ev;
         by_wait.push_back(ev);
     }
-    for (const SDL_Event& e : pushed) push(e);
+    for (const raw& e : pushed) push(e);
     std::vector<event> by_poll;
     while (gin.poll(ev)) by_poll.push_back(ev);
     EXPECT_EQ(by_poll, by_wait);
@@ -80,6 +76,9 @@ TEST_F(GameInput, PollOnNothingReportedIsFalseWithAZeroRecord) {
     EXPECT_TRUE(gin);
 }
 
+// SDL's timer thread and SDL's clock, and SDL's driver behind a backlog
+// (the memory backend's clock moves only when a test moves it).
+#ifndef SKORN_TEST_MEMORY
 // Ticks come through poll as through >>, with the time they fired: never
 // later than the clock read right after, and never going back (a timer
 // thread running late may fire two in one millisecond).
@@ -162,12 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                       backlog_case{"wheel", button_event(SDL_MOUSEBUTTONDOWN, 4, 3, 4), false, true},
                       backlog_case{"motion", motion_event(3, 4), true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // ---- held keys ---------------------------------------------------------------------
 
 struct held_case {
     const char* name;
-    std::vector<SDL_Event> pushed;
+    std::vector<raw> pushed;
     std::vector<int> held;      // codes held after them
     std::vector<int> not_held;  // and codes not
 };
@@ -176,23 +176,9 @@ void PrintTo(const held_case& c, std::ostream* os) { *os << c.name; }
 
 class Held : public GameInput, public ::testing::WithParamInterface<held_case> {};
 
-SDL_Event down(SDLKey sym, Uint16 unicode = 0, Uint8 scancode = 0) {
-    SDL_Event e = key_event(SDL_KEYDOWN, sym, unicode);
-    e.key.keysym.scancode = scancode;
-    return e;
-}
-SDL_Event up(SDLKey sym, Uint8 scancode = 0) {
-    SDL_Event e = key_event(SDL_KEYUP, sym, 0);
-    e.key.keysym.scancode = scancode;
-    return e;
-}
-SDL_Event focus(Uint8 state, Uint8 gain) {
-    SDL_Event e{};
-    e.active.type = SDL_ACTIVEEVENT;
-    e.active.gain = gain;
-    e.active.state = state;
-    return e;
-}
+raw down(SDLKey sym, Uint16 unicode = 0, Uint8 scancode = 0) { return key_event(SDL_KEYDOWN, sym, unicode, scancode); }
+raw up(SDLKey sym, Uint8 scancode = 0) { return key_event(SDL_KEYUP, sym, 0, scancode); }
+raw focus(Uint8 state, Uint8 gain) { return focus_event(state, gain); }
 
 // Whether the events are read or not, what is held is the same.
 TEST_P(Held, FollowsTheKeysPressedAndReleased) {
@@ -200,7 +186,7 @@ TEST_P(Held, FollowsTheKeysPressedAndReleased) {
     for (bool read : {false, true}) {
         SCOPED_TRACE(read ? "events read" : "events not read");
         fresh_start();
-        for (const SDL_Event& e : c.pushed) push(e);
+        for (const raw& e : c.pushed) push(e);
         let_in();
         event ev;
         if (read)
@@ -308,7 +294,7 @@ TEST_F(GameInput, ThePointerOfAZoomedWindowIsInTheProgramsPixels) {
 
 struct button_case {
     const char* name;
-    std::vector<SDL_Event> pushed;
+    std::vector<raw> pushed;
     std::vector<int> held, not_held;
 };
 
@@ -318,14 +304,14 @@ class Buttons : public GameInput, public ::testing::WithParamInterface<button_ca
 
 TEST_P(Buttons, FollowTheButtonsPressedAndReleased) {
     const button_case& c = GetParam();
-    for (const SDL_Event& e : c.pushed) push(e);
+    for (const raw& e : c.pushed) push(e);
     let_in();
     for (int b : c.held) EXPECT_TRUE(gin.mouse_held(b)) << b;
     for (int b : c.not_held) EXPECT_FALSE(gin.mouse_held(b)) << b;
 }
 
-SDL_Event press(Uint8 b) { return button_event(SDL_MOUSEBUTTONDOWN, b, 1, 1); }
-SDL_Event release(Uint8 b) { return button_event(SDL_MOUSEBUTTONUP, b, 1, 1); }
+raw press(Uint8 b) { return button_event(SDL_MOUSEBUTTONDOWN, b, 1, 1); }
+raw release(Uint8 b) { return button_event(SDL_MOUSEBUTTONUP, b, 1, 1); }
 
 INSTANTIATE_TEST_SUITE_P(
     Mouse, Buttons,

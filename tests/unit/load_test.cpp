@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "window_view.hpp"
 
 using namespace skorn;
 using skorn_test::picture;
@@ -31,6 +32,9 @@ using skorn_test::temp_name;
 namespace {
 
 using bytes = std::vector<unsigned char>;
+
+// Which pixels a canvas draws on, to tell one surface from another.
+const void* surface_of(const canvas& c) { return probe::record_of(c).native; }
 
 void write_file(const std::string& name, const bytes& b) {
     std::ofstream out(name, std::ios::binary);
@@ -345,12 +349,12 @@ TEST(Load, TheScreenBecomesAWindowOfThePicturesSize) {
     write_file(file, encode(p, spec_of(24)));
     gout << color(4, 5, 6);
     ASSERT_TRUE(gout.load(file));
-    SDL_ShowCursor(SDL_DISABLE);
+    skorn_test::hide_cursor();
     EXPECT_EQ(gout.width(), 7);
     EXPECT_EQ(gout.height(), 9);
     EXPECT_EQ(gout.x(), 3);
     EXPECT_EQ(gout.y(), 4);
-    EXPECT_EQ(SDL_GetVideoSurface(), probe::surface(gout));
+    EXPECT_EQ(skorn_test::the_window(), surface_of(gout));
     EXPECT_TRUE(same_picture(gout, p));
     EXPECT_EQ(probe::colour(gout), 0x040506);
     gout << refresh;
@@ -363,16 +367,16 @@ TEST(Load, TheScreenBecomesAWindowOfThePicturesSize) {
 TEST(Load, ACopyOfTheScreenGetsPixelsOfItsOwn) {
     skorn_test::open_window(6, 5);
     gout << color(8, 8, 8) << move_to(0, 0) << box(5, 4) << move_to(1, 2);
-    SDL_Surface* window = probe::surface(gout);
+    const void* window = surface_of(gout);
     const picture p = sample(4, 3);
     const std::string file = temp_name("copy.bmp");
     write_file(file, encode(p, spec_of(24)));
     canvas copy = gout;
     ASSERT_TRUE(copy.load(file));
     EXPECT_TRUE(same_picture(copy, p));
-    EXPECT_NE(probe::surface(copy), window);
-    EXPECT_EQ(SDL_GetVideoSurface(), window);
-    EXPECT_EQ(probe::surface(gout), window);
+    EXPECT_NE(surface_of(copy), window);
+    EXPECT_EQ(skorn_test::the_window(), window);
+    EXPECT_EQ(surface_of(gout), window);
     EXPECT_TRUE(same_picture(gout, picture(6, 5, 0x080808)));
     EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(1, 2));
     std::remove(file.c_str());
@@ -575,11 +579,11 @@ TEST(Load, AFileIsReadNoFurtherThanItsHeaderDeclares) {
 TEST(Load, ABadFileLeavesTheWindow) {
     skorn_test::open_window(6, 5);
     gout << color(8, 8, 8) << move_to(0, 0) << box(5, 4) << move_to(1, 2);
-    SDL_Surface* before = probe::surface(gout);
+    const void* before = surface_of(gout);
     const std::string file = temp_name("bad.bmp");
     write_file(file, with(encode(sample(4, 4), spec_of(24)), 28, 16, 2));
     EXPECT_FALSE(gout.load(file));
-    EXPECT_EQ(probe::surface(gout), before);
+    EXPECT_EQ(surface_of(gout), before);
     EXPECT_TRUE(same_picture(gout, picture(6, 5, 0x080808)));
     EXPECT_EQ(gout.x(), 1);
     EXPECT_EQ(gout.y(), 2);

@@ -1,6 +1,7 @@
 // The window: opening and reopening it, where the pen starts, full screen,
 // and copies of the screen.
 #include "support.hpp"
+#include "window_view.hpp"
 
 using namespace skorn;
 using skorn_test::picture;
@@ -8,6 +9,8 @@ using skorn_test::same_picture;
 
 namespace {
 
+// What SDL makes of the window it opens: its pixel format and its flags.
+#ifndef SKORN_TEST_MEMORY
 struct open_case {
     unsigned w, h;
     int pen_x, pen_y;
@@ -42,6 +45,7 @@ TEST(Screen, TheThirdArgumentDefaultsToAWindow) {
     ASSERT_TRUE(gout.open(130, 100));
     EXPECT_EQ(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN, 0u);
 }
+#endif
 
 TEST(Screen, ReopeningKeepsTheColourAndMovesThePenToTheNewMiddle) {
     skorn_test::open_window(40, 30);
@@ -110,7 +114,8 @@ TEST(Screen, SizesSdlCannotAddressAreRefused) {
 using skorn_test::probe;
 
 bool is_the_window(const canvas& c) {
-    return probe::surface(c) != nullptr && probe::surface(c) == SDL_GetVideoSurface();
+    const void* s = probe::record_of(c).native;
+    return s != nullptr && s == skorn_test::the_window();
 }
 
 // Draws everywhere a canvas allows, reads from it and saves it, so that a
@@ -128,16 +133,16 @@ TEST(ScreenThroughACanvas, OpeningItOpensTheWindow) {
     skorn_test::open_window(30, 20);
     canvas& c = gout;
     ASSERT_TRUE(c.open(50, 40));
-    SDL_ShowCursor(SDL_DISABLE);
-    SDL_Surface* s = SDL_GetVideoSurface();
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(std::make_pair(s->w, s->h), std::make_pair(50, 40));
+    skorn_test::hide_cursor();
+    ASSERT_NE(skorn_test::the_window(), nullptr);
+    const picture shown = skorn_test::window_shows();
+    EXPECT_EQ(std::make_pair(shown.w, shown.h), std::make_pair(50, 40));
     EXPECT_TRUE(is_the_window(gout));
     EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(25, 20));
     c << color(1, 2, 3) << dot << refresh;
     picture want(50, 40);
     want.at(25, 20) = 0x010203;
-    EXPECT_TRUE(same_picture(skorn_test::read(s), want));
+    EXPECT_TRUE(same_picture(skorn_test::window_shows(), want));
     EXPECT_FALSE(c.open(0, 5));  // refused as gout.open refuses it
     EXPECT_EQ(gout.width(), 0);
 }
@@ -215,7 +220,7 @@ TEST_P(ScreenReferences, TheScreenStaysTheWindowAndNoPixelsAreUsedAfterTheyGo) {
     skorn_test::open_window(200, 150);
     GetParam().run(gout);
     EXPECT_TRUE(is_the_window(gout));
-    EXPECT_EQ(gout.width(), SDL_GetVideoSurface()->w);
+    EXPECT_EQ(gout.width(), skorn_test::window_shows().w);
     scribble(gout);
 }
 

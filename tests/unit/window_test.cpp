@@ -10,6 +10,7 @@
 #include "bmp_file.hpp"
 #include "events.hpp"
 #include "support.hpp"
+#include "window_view.hpp"
 
 using namespace skorn;
 using namespace skorn_test;
@@ -55,9 +56,7 @@ picture scaled(const picture& p, int k) {
     return s;
 }
 
-picture window_shows() { return read(SDL_GetVideoSurface()); }
-
-bool is_the_window(const canvas& c) { return probe::surface(c) == SDL_GetVideoSurface(); }
+bool is_the_window(const canvas& c) { return static_cast<const void*>(probe::record_of(c).native) == the_window(); }
 
 struct zoom_case {
     int w, h, k;
@@ -78,7 +77,7 @@ TEST_P(ZoomShows, EachPixelAsABlockWhileTheProgramKeepsItsOwnSize) {
     } else {
         open_window(c.w, c.h);
         ASSERT_TRUE(gout.zoom(c.k));
-        SDL_ShowCursor(SDL_DISABLE);
+        hide_cursor();
     }
     EXPECT_EQ(std::make_pair(gout.width(), gout.height()), std::make_pair(c.w, c.h));
     EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(c.w / 2, c.h / 2));
@@ -116,7 +115,7 @@ TEST_F(Zoom, AnOpenWindowKeepsItsPictureCopiesAndPensAcrossZooms) {
     canvas copy = gout;
     for (int k : {3, 2, 1, 4, 1}) {
         ASSERT_TRUE(gout.zoom(k)) << k;
-        SDL_ShowCursor(SDL_DISABLE);
+        hide_cursor();
         EXPECT_TRUE(same_picture(window_shows(), scaled(want, k))) << "zoom " << k;
         EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(7, 6));
         copy << color(0, k, 0) << move_to(static_cast<unsigned>(k), 7) << dot;
@@ -141,7 +140,7 @@ TEST_P(ZoomRefused, ABadZoomChangesNothing) {
     open_window(c.w, c.h);  // still zoom 1
     EXPECT_EQ(window_shows().w, c.w);
     ASSERT_TRUE(gout.zoom(2));
-    SDL_ShowCursor(SDL_DISABLE);
+    hide_cursor();
     const picture want = draw_sample(gout);
     gout << move_to(3, 2) << refresh;
     for (int k : {0, -1, INT_MIN, c.largest + 1, INT_MAX / c.w + 1, INT_MAX}) {
@@ -180,9 +179,9 @@ TEST_F(Zoom, LoadRefusesAPictureTooLargeOnceZoomedAndKeepsTheWindow) {
         open_window(10, 6);
         const picture want = draw_sample(gout);
         gout << move_to(3, 2) << refresh;
-        SDL_Surface* before = SDL_GetVideoSurface();
+        const void* before = the_window();
         EXPECT_FALSE(gout.load(file));
-        EXPECT_EQ(SDL_GetVideoSurface(), before);
+        EXPECT_EQ(the_window(), before);
         EXPECT_EQ(std::make_pair(window_shows().w, window_shows().h), std::make_pair(20, 12));
         EXPECT_TRUE(same_picture(gout, want));
         EXPECT_EQ(std::make_pair(gout.x(), gout.y()), std::make_pair(3, 2));
@@ -198,7 +197,7 @@ TEST_F(Zoom, LoadRefusesAPictureTooLargeOnceZoomedAndKeepsTheWindow) {
 
 struct mouse_case {
     const char* name;
-    SDL_Event pushed;
+    raw pushed;
     event want;
 };
 
@@ -239,13 +238,17 @@ TEST_F(Zoom, SavesAtItsOwnSize) {
     EXPECT_TRUE(same_picture(program_test::load_bmp(file), want));
 }
 
-// SDL keeps the caption: it is read back as SDL has it.
+// The system keeps the caption: it is read back as the system has it.
+#ifdef SKORN_TEST_MEMORY
+std::string caption() { return skorn::backend::memory::title(); }
+#else
 std::string caption() {
     char* title = nullptr;
     char* icon = nullptr;
     SDL_WM_GetCaption(&title, &icon);
     return title ? title : "";
 }
+#endif
 
 TEST(Title, SetBeforeOpenIsKeptAndSetAfterShowsAtOnce) {
     gout.title("Snake");
