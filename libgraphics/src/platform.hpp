@@ -58,6 +58,12 @@ int stop_signal();
 // The program has read an event (the close asked for, when `is_close`):
 // the reading a stop signal's grace waits for.
 void event_read(bool is_close);
+#ifdef _WIN32
+// Hands the library a console's Ctrl-C (0), Ctrl-Break (1) or close (2) as
+// the system does, on a thread of its own; false when the library does not
+// take them. For tests: wine sends none to a program without a terminal.
+bool deliver_console_event(unsigned long what);
+#endif
 
 // ---- files ------------------------------------------------------------------
 

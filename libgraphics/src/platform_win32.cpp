@@ -114,6 +114,21 @@ void stop() {
     caught = false;
 }
 
+namespace {
+DWORD WINAPI deliver(LPVOID what) {
+    on_control(static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(what)));
+    return 0;
+}
+}  // namespace
+
+bool deliver_console_event(unsigned long what) {
+    if (!caught) return false;
+    HANDLE t = CreateThread(nullptr, 0, deliver, reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(what)), 0, nullptr);
+    if (!t) return false;
+    CloseHandle(t);
+    return true;
+}
+
 bool in_starting_process() { return true; }  // no fork here
 
 // ---- waking the reader -------------------------------------------------------

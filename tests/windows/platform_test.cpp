@@ -167,9 +167,9 @@ TEST(Window, MotionOutsideIsClampedToTheWindow) {
 // Ctrl-Break, in a new process group of its own: a program reading its
 // events gets the window's close and ends as it likes; one that never reads
 // is ended once the grace is over, as Ctrl-C ends a console program.
-int run_stopped(const char* mode, DWORD& took_ms) {
+int run_stopped(const char* mode, DWORD& took_ms, bool by_system = true) {
     if (!GetConsoleWindow()) AllocConsole();  // run without one (output to a pipe), the child shares this one
-    std::wstring cmd = L"\"" + wide(STOP_CHILD) + L"\" " + wide(mode);
+    std::wstring cmd = L"\"" + wide(STOP_CHILD) + L"\" " + wide(mode) + (by_system ? L"" : L" delivered");
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_read, out_write;
     if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return -1;
@@ -189,7 +189,7 @@ int run_stopped(const char* mode, DWORD& took_ms) {
     DWORD got = 0;
     ReadFile(out_read, ready, 5, &got, nullptr);  // "ready", or nothing if it ended
     const DWORD sent = GetTickCount();
-    const bool sent_ok = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId);
+    const bool sent_ok = !by_system || GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId);
     const bool ended = sent_ok && WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
     took_ms = GetTickCount() - sent;
     DWORD status = 0;
@@ -225,3 +225,19 @@ TEST(Stop, CtrlBreakEndsAProgramThatNeverReadsOnceTheGraceIsOver) {
 }
 
 }  // namespace
+
+// The same two, with the Ctrl-Break handed over as the system would: the
+// library's handling of it, where the system sends none (under wine).
+TEST(Stop, ADeliveredCtrlBreakClosesTheWindowOfAProgramThatReads) {
+    DWORD took = 0;
+    EXPECT_EQ(run_stopped("reads", took, false), 0) << "-3: never ready; -5: still running; 5: not taken";
+    EXPECT_LT(took, 5000u);
+}
+
+TEST(Stop, ADeliveredCtrlBreakEndsAProgramThatNeverReadsOnceTheGraceIsOver) {
+    DWORD took = 0;
+    EXPECT_EQ(static_cast<unsigned>(run_stopped("ignores", took, false)), 0xC000013AU)
+        << "4: it slept its 30 s out; 5: not taken; -5: still running";
+    EXPECT_GE(took, 900u) << "ended before its grace";
+    EXPECT_LT(took, 10000u);
+}
