@@ -7,6 +7,7 @@
 #ifndef SKORN_PLATFORM_HPP
 #define SKORN_PLATFORM_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -88,6 +89,40 @@ using wanted_fn = std::size_t (*)(const unsigned char* d, std::size_t n);
 // and no more memory is taken than the file holds. A file that ends before
 // what is wanted gives what it holds; the reader judges that.
 bool read_wanted(const std::string& name, wanted_fn wanted, std::vector<unsigned char>& bytes);
+
+// The rule each platform's read_wanted reads an open file of `size` bytes
+// by: read_some(at, n) reads up to n bytes to `at`, giving how many (0 at
+// the end, -1 on an error). False, and `bytes` untouched, when the file is
+// refused, a read fails or there is no memory for what is wanted.
+template <class read_fn>
+bool read_as_wanted(unsigned long long size, wanted_fn wanted, read_fn read_some, std::vector<unsigned char>& bytes) {
+    try {
+        std::vector<unsigned char> got;
+        std::size_t have = 0;
+        bool ended = false;
+        for (;;) {
+            const std::size_t want = wanted(got.data(), have);
+            if (want == 0) return false;
+            if (want <= have || ended || have == size) break;
+            // No more than the file holds, however much a header claims.
+            got.resize(static_cast<std::size_t>(std::min<unsigned long long>(want, size)));
+            while (have < got.size()) {
+                const long long n = read_some(got.data() + have, got.size() - have);
+                if (n < 0) return false;
+                if (n == 0) {
+                    ended = true;
+                    break;
+                }
+                have += static_cast<std::size_t>(n);
+            }
+        }
+        got.resize(have);
+        bytes.swap(got);
+        return true;
+    } catch (...) {  // no memory for the bytes
+        return false;
+    }
+}
 
 }  // namespace platform
 }  // namespace skorn

@@ -374,39 +374,14 @@ bool read_wanted(const std::string& name, wanted_fn wanted, std::vector<unsigned
     bool ok = false;
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
-        const auto size = static_cast<unsigned long long>(st.st_size);
-        try {
-            std::vector<unsigned char> got;
-            std::size_t have = 0;
-            bool ended = false;
+        const auto read_some = [fd](unsigned char* at, std::size_t n) -> long long {
             for (;;) {
-                const std::size_t want = wanted(got.data(), have);
-                if (want == 0) break;
-                if (want <= have || ended || have == size) {
-                    ok = true;
-                    break;
-                }
-                // No more than the file holds, however much a header claims.
-                got.resize(static_cast<std::size_t>(std::min<unsigned long long>(want, size)));
-                while (have < got.size()) {
-                    const ssize_t n = read(fd, got.data() + have, got.size() - have);
-                    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-                    if (n < 0) break;
-                    if (n == 0) {
-                        ended = true;
-                        break;
-                    }
-                    have += static_cast<std::size_t>(n);
-                }
-                if (have < got.size() && !ended) break;  // a read error
+                const ssize_t got = read(fd, at, n);
+                if (got >= 0) return got;
+                if (errno != EINTR && errno != EAGAIN) return -1;
             }
-            if (ok) {
-                got.resize(have);
-                bytes.swap(got);
-            }
-        } catch (...) {  // no memory for the bytes
-            ok = false;
-        }
+        };
+        ok = read_as_wanted(static_cast<unsigned long long>(st.st_size), wanted, read_some, bytes);
     }
     close(fd);
     return ok;

@@ -254,42 +254,12 @@ bool read_wanted(const std::string& name, wanted_fn wanted, std::vector<unsigned
     bool ok = false;
     LARGE_INTEGER size_got;
     if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size_got) && size_got.QuadPart >= 0) {
-        const auto size = static_cast<unsigned long long>(size_got.QuadPart);
-        try {
-            std::vector<unsigned char> got;
-            std::size_t have = 0;
-            bool ended = false;
-            for (;;) {
-                const std::size_t want = wanted(got.data(), have);
-                if (want == 0) break;
-                if (want <= have || ended || have == size) {
-                    ok = true;
-                    break;
-                }
-                got.resize(static_cast<std::size_t>(std::min<unsigned long long>(want, size)));
-                bool failed = false;
-                while (have < got.size()) {
-                    DWORD n = 0;
-                    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(got.size() - have, 1u << 30));
-                    if (!ReadFile(h, got.data() + have, chunk, &n, nullptr)) {
-                        failed = true;
-                        break;
-                    }
-                    if (n == 0) {
-                        ended = true;
-                        break;
-                    }
-                    have += n;
-                }
-                if (failed) break;
-            }
-            if (ok) {
-                got.resize(have);
-                bytes.swap(got);
-            }
-        } catch (...) {  // no memory for the bytes
-            ok = false;
-        }
+        const auto read_some = [h](unsigned char* at, std::size_t n) -> long long {
+            DWORD got = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+            return ReadFile(h, at, chunk, &got, nullptr) ? static_cast<long long>(got) : -1;
+        };
+        ok = read_as_wanted(static_cast<unsigned long long>(size_got.QuadPart), wanted, read_some, bytes);
     }
     CloseHandle(h);
     return ok;
