@@ -174,6 +174,14 @@ void play_until(std::uint64_t until) {
     if (until > c.now) c.now = until;
 }
 
+void let_time_pass(std::uint64_t ms) {
+    std::lock_guard<std::recursive_timed_mutex> lock(session().mutex);
+    if (player().pace_clock)
+        play_until(static_cast<std::uint64_t>(timing().now) + ms);
+    else
+        timing().now += ms;
+}
+
 // After the script: close the window once, then report "no event".
 bool end_of_script() {
     player_state& s = player();
