@@ -51,6 +51,7 @@ advance_result advance() {
         case step_op::down: button_event(step, true); break;
         case step_op::up: button_event(step, false); break;
         case step_op::click: button_event(step, true); button_event(step, false); break;
+        case step_op::mark: mark_frame(step.name, step.line); break;
         case step_op::close: {
             SDL_Event ev;
             std::memset(&ev, 0, sizeof ev);
