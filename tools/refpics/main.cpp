@@ -413,7 +413,8 @@ A key that types a character gives that character's code: `'a'` is 97, `'A'`
 65, `'1'` 49, and letters beyond ASCII their Windows-1250 code (`'ő'` is 245,
 `'é'` 233), or their Unicode value where that code page has none. Tab,
 Backspace, Enter, Escape and Space give the codes of the characters they type.
-Keys that type nothing give these:
+To add the letter to a text, take `typed(ev)`, which gives it as UTF-8 ("ő"),
+not the code. Keys that type nothing give these:
 
 | name | code | key |
 | --- | --- | --- |
