@@ -36,8 +36,8 @@ int mkkeycode(int sym, unsigned short unicode) {
 struct held_state {
     // Room for more keys than a keyboard reports held at once.
     static constexpr int most_keys = 32;
-    int sym[most_keys] = {};       // the key of each slot (the writer's)
-    int scancode[most_keys] = {};  // and which of that symbol's keys (the writer's)
+    std::atomic<int> sym[most_keys] = {};       // the key of each slot
+    std::atomic<int> scancode[most_keys] = {};  // and which of that symbol's keys
     // A slot's key codes, 0 when free: bit 63 set, the code of the key
     // itself at bit 32, the code the press gave below.
     std::atomic<std::uint64_t> codes[most_keys] = {};
@@ -80,7 +80,8 @@ void backend::arrived(const input& in) {
             int free_slot = -1, slot = -1;
             for (int i = 0; i < held_state::most_keys; ++i) {
                 const bool used = h.codes[i].load(std::memory_order_relaxed) != 0;
-                if (used && h.sym[i] == in.sym && h.scancode[i] == in.scancode) {
+                if (used && h.sym[i].load(std::memory_order_relaxed) == in.sym &&
+                    h.scancode[i].load(std::memory_order_relaxed) == in.scancode) {
                     if (!in.pressed) {
                         h.codes[i].store(0, std::memory_order_relaxed);
                         continue;  // (no two slots hold one key; the loop ends all the same)
@@ -95,8 +96,8 @@ void backend::arrived(const input& in) {
             if (slot < 0) return;  // more keys held than any keyboard reports
             const auto itself = static_cast<std::uint64_t>(key_itself(in.sym));
             const auto typed = static_cast<std::uint32_t>(fold(mkkeycode(in.sym, in.unicode)));
-            h.sym[slot] = in.sym;
-            h.scancode[slot] = in.scancode;
+            h.sym[slot].store(in.sym, std::memory_order_relaxed);
+            h.scancode[slot].store(in.scancode, std::memory_order_relaxed);
             h.codes[slot].store((std::uint64_t{1} << 63) | (itself << 32) | typed, std::memory_order_relaxed);
             return;
         }
@@ -192,7 +193,8 @@ reader_state& reader() {
 bool key_down(int sym, int scancode) {
     const held_state& h = held_now();
     for (int i = 0; i < held_state::most_keys; ++i)
-        if (h.codes[i].load(std::memory_order_relaxed) != 0 && h.sym[i] == sym && h.scancode[i] == scancode)
+        if (h.codes[i].load(std::memory_order_relaxed) != 0 && h.sym[i].load(std::memory_order_relaxed) == sym &&
+            h.scancode[i].load(std::memory_order_relaxed) == scancode)
             return true;
     return false;
 }
@@ -204,6 +206,7 @@ bool key_down(int sym, int scancode) {
 // the press's own millisecond is taken to be before it, as the loss each
 // program's start is).
 void seen(reader_state& r, const backend::input& in) {
+    if (!r.repeat.is_on()) return;
     if (!r.repeat.saw(in, in.kind == backend::input::key && mkkeycode(in.sym, in.unicode) != 0)) return;
     held_state& h = held_now();
     r.losses_seen = h.losses.load(std::memory_order_acquire);
