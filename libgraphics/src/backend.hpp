@@ -103,11 +103,17 @@ struct input {
     int button = 0;           // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
     bool pressed = false;     // key or button down (true) or up
     long long time = 0;       // for ticks: milliseconds since start when it fired
+    long long at = 0;         // when it came, by now() (the backend stamps it)
     bool from_timer = false;  // a tick of the library's timer (not one pushed by anyone else)
 };
 
 // Waits for the next event; false if waiting itself failed.
 bool wait(input& in);
+
+// The same, but only until now() reaches `until`: false when nothing came by
+// then (or waiting failed; now() tells which). A held key's repeats are due
+// at such times.
+bool wait_until(input& in, long long until);
 
 // The next event if one waits, at once; false when none does. Before it
 // answers "none" it lets the system's input in, when that is due (look).

@@ -41,7 +41,7 @@ void queue_tick(long long at) {
     if (waiting.ticks() >= max_waiting_ticks) return;
     input in;
     in.kind = input::tick;
-    in.time = at;
+    in.time = in.at = at;
     in.from_timer = true;
     arrived(in);
     waiting.push_back(in);
@@ -129,6 +129,12 @@ bool wait(input& in) {
     return waiting.pop_front(in);
 }
 
+// The clock runs on to `until` (or the timer's next tick before it).
+bool wait_until(input& in, long long until) {
+    if (waiting.empty()) memory::set_clock(timer.on && timer.next < until ? timer.next : until);
+    return waiting.pop_front(in);
+}
+
 bool poll(input& in) { return waiting.pop_front(in); }
 
 void look() {}
@@ -159,7 +165,9 @@ namespace memory {
 // As the desktop keeps them: other kinds and the focus are not queued, and
 // nothing but the close joins past most_waiting. (A test gives input at its
 // own pace, so motion is not folded as a flood of it is on the desktop.)
-void push(const input& in) {
+void push(const input& given) {
+    input in = given;
+    in.at = clock_ms;
     arrived(in);
     if (in.kind == input::other || in.kind == input::focus_lost) return;
     if (in.kind != input::quit && waiting.size() >= static_cast<std::size_t>(most_waiting)) return;

@@ -76,7 +76,7 @@ void fire_until(double now) {
         input tick;
         tick.kind = input::tick;
         tick.from_timer = true;
-        tick.time = static_cast<long long>(timer.next - started);
+        tick.time = tick.at = static_cast<long long>(timer.next - started);
         waiting().keep(tick);
     }
 }
@@ -104,6 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int skorn_web_arrived(int kind, int sym, int uni
     in.y = y;
     in.button = button;
     in.pressed = pressed != 0;
+    in.at = static_cast<long long>(emscripten_get_now() - skorn::backend::started);
     skorn::backend::arrived(in);
     skorn::backend::fire_until(emscripten_get_now());
     return skorn::backend::waiting().keep(in) ? 1 : 0;
@@ -215,15 +216,31 @@ bool take_next(input& in, double now) {
 
 }  // namespace
 
-bool wait(input& in) {
+namespace {
+
+// Waits until an event comes, or (with `until` at 0 or more) the library's
+// clock reaches `until`.
+bool wait_for(input& in, double until) {
     for (;;) {
         const double now = emscripten_get_now();
         if (take_next(in, now)) return true;
-        // Until the page has an event for us or the next tick is due.
-        skorn_web_wait(timer.on ? std::max(0.0, timer.next - now) : -1.0);
+        double ms = timer.on ? std::max(0.0, timer.next - now) : -1.0;
+        if (until >= 0) {
+            const double left = until + started - now;
+            if (left <= 0) return false;
+            ms = ms < 0 ? left : std::min(ms, left);
+        }
+        // Until the page has an event for us, the next tick or the deadline is due.
+        skorn_web_wait(ms);
         last_yield = emscripten_get_now();
     }
 }
+
+}  // namespace
+
+bool wait(input& in) { return wait_for(in, -1); }
+
+bool wait_until(input& in, long long until) { return wait_for(in, static_cast<double>(std::max(until, 0LL))); }
 
 // The page's input comes only while the program sleeps: a program that
 // polls, asks what is held or the time, or only draws (detail::page_turn),

@@ -157,6 +157,25 @@ constexpr int findkey(pairptr begin, pairptr end, int key) {
     return 0;
 }
 
+// Windows-1250's upper half as Unicode, made from charcode_tbl: a byte
+// without a row is the Unicode value of that number (Latin-1 agrees there,
+// and the five bytes the code page leaves out are control characters).
+struct upper_half {
+    int unicode[128];
+};
+constexpr upper_half make_upper_half() {
+    upper_half t{};
+    for (int i = 0; i < 128; ++i) t.unicode[i] = 128 + i;
+    for (pairptr p = charcode_tbl; p != charcode_end; ++p) t.unicode[(*p)[1] - 128] = (*p)[0];
+    return t;
+}
+constexpr upper_half code_page_upper = make_upper_half();
+
+// The character of a key code that types one (mkkeycode's way back).
+constexpr int unicode_of_keycode(int code) {
+    return code >= 128 && code < 256 ? code_page_upper.unicode[code - 128] : code;
+}
+
 // The search relies on sorted keys and reads 0 as "no row".
 constexpr bool sorted_and_nonzero(pairptr begin, pairptr end) {
     for (pairptr p = begin; p != end; ++p)

@@ -104,8 +104,16 @@ void take_coming(waiting_events& w) {
     w.coming_size.store(0, std::memory_order_relaxed);
 }
 
+// The library's clock: SDL's, which starts again after 49.7 days, going on.
+long long wide_ticks() {
+    static wide_clock clock;
+    return clock.read(SDL_GetTicks());
+}
+
+// Stamped with the time it is taken in (safe on any thread).
 input translate(const SDL_Event& se) {
     input in;
+    in.at = wide_ticks();
     switch (se.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -203,12 +211,6 @@ SDL_TimerID timer_id = nullptr;
 // the stop (written by the reader, the lock held).
 std::uintptr_t timer_generation = 0;
 
-// The library's clock: SDL's, which starts again after 49.7 days, going on.
-long long wide_ticks() {
-    static wide_clock clock;
-    return clock.read(SDL_GetTicks());
-}
-
 // Runs on SDL's timer thread: it only queues a tick with the time it fired,
 // unless max_waiting_ticks wait already (pushed ticks in SDL's queue count).
 Uint32 timer_event(Uint32 interval, void* generation) {
@@ -217,7 +219,7 @@ Uint32 timer_event(Uint32 interval, void* generation) {
     input tick;
     tick.kind = input::tick;
     tick.from_timer = true;
-    tick.time = wide_ticks();
+    tick.time = tick.at = wide_ticks();
     waiting_events& w = waiting();
     {
         std::lock_guard<std::mutex> hold(w.lock);
@@ -327,6 +329,7 @@ void pump(waiting_events& w) {
         w.stop_signal_taken = true;
         input close;
         close.kind = input::quit;
+        close.at = wide_ticks();
         {
             std::lock_guard<std::mutex> hold(w.lock);
             enqueue(w, close);
@@ -346,8 +349,11 @@ bool take_first(waiting_events& w, input& in) {
 
 }  // namespace
 
-bool wait(input& in) {
-    waiting_events& w = waiting();
+namespace {
+
+// Waits until an event comes or (with `until` at 0 or more) the clock
+// reaches `until`, sleeping no further than that.
+bool wait_for(waiting_events& w, input& in, long long until) {
     int sleep_ms = driver_sleep_ms;
     bool xlib_checked = false, woken = false;
     for (;;) {
@@ -365,9 +371,20 @@ bool wait(input& in) {
             w.reads_since_pump = 0;
         }
         if (take_first(w, in)) return true;
+        if (until >= 0) {
+            const long long left = until - wide_ticks();
+            if (left <= 0) return false;
+            if (left < sleep_ms) sleep_ms = static_cast<int>(left);
+        }
         woken = sleep_until_input(sleep_ms, xlib_checked);
     }
 }
+
+}  // namespace
+
+bool wait(input& in) { return wait_for(waiting(), in, -1); }
+
+bool wait_until(input& in, long long until) { return wait_for(waiting(), in, until < 0 ? 0 : until); }
 
 // What came from other threads, and what was pushed into SDL's queue, is
 // taken at once; SDL is pumped once a millisecond of SDL's clock, or after

@@ -513,6 +513,15 @@ void check_event(const event& ev) {
                     (ev.type == ev_timer && !ev.keycode && !ev.pos_x && !ev.pos_y && !ev.button) ||
                     (ev.type == 0 && !ev.keycode && !ev.pos_x && !ev.pos_y && !ev.button && !ev.time && !gin);
     if (!ok) fail_event("an event fills fields of another kind", ev);
+    // typed: nothing but for a press; else one letter's UTF-8 or nothing.
+    const std::string t = typed(ev);
+    if (!t.empty() && (ev.type != ev_key || ev.keycode <= 0)) fail_event("typed gave text for no key press", ev);
+    const auto lead = t.empty() ? 0u : static_cast<unsigned char>(t[0]);
+    const std::size_t len = t.empty() ? 0 : lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 9;
+    bool well_formed = t.size() == len && (len != 1 || lead >= 0x20);
+    for (std::size_t i = 1; i < t.size() && well_formed; ++i)
+        well_formed = (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80;
+    if (!well_formed) fail_event("typed gave no single letter of UTF-8", ev);
 }
 
 class event_model {
@@ -528,6 +537,10 @@ public:
     bool old_ticks = false;
     bool signal_close = false;  // (a child) a stop signal came: its close joins behind all, at the next look
     int real_ticks = 0;         // the timer's ticks read, for whoever counts them
+    // Key repeat is on: a press of the key last pressed may come again
+    // between the events posted (the harness's keys all repeat).
+    bool repeat_on = false;
+    int repeating = 0;          // the code of the last key press reported, 0 for none
 
     void new_input() {
         shortest_period = 0;
@@ -590,8 +603,14 @@ public:
         check_event(ev);
         if (ev.type == ev_timer && ev.time >= 0)
             real_tick(ev.time);
-        else
+        else if (!is_repeat(ev))
             match(ev);
+    }
+
+    void key_repeat(bool on, int delay, int interval) {
+        gin.key_repeat(on, delay, interval);
+        repeat_on = on;
+        repeating = 0;
     }
 
     // Reads what waits, and a marker tick posted behind it each way.
@@ -723,6 +742,46 @@ private:
             default: return -1;
         }
     }
+
+public:
+    // A press of the key repeating that is not the next one posted its way.
+    bool is_repeat(const event& ev) {
+        if (ev.type != ev_key || ev.keycode <= 0) return false;
+        const int w = way_of(ev);
+        const bool may_repeat = repeat_on && ev.keycode == repeating;
+        if (w >= 0)
+            for (const posted& p : way[w])
+                if (p.what != kind::silent) {
+                    // The same press posted: that one, unless it cannot come
+                    // yet (from SDL's queue, behind the driver's way).
+                    if (same(p.ev, ev) && !(may_repeat && w == sdl_queue_way && driver_way_before(p.seq))) {
+                        if (repeat_on) repeating = ev.keycode;
+                        return false;
+                    }
+                    break;
+                }
+        if (!may_repeat) return false;
+        ++repeats;
+        return true;
+    }
+    long repeats = 0;  // read, for the trace
+
+    bool driver_way_before(long seq) const {
+        for (const posted& p : way[driver_way])
+            if (p.seq < seq && p.what != kind::silent) return true;
+        return false;
+    }
+
+    // Any press read the key repeat takes over but those of Shift, Ctrl,
+    // Alt, the Windows keys and the locks; a repeat of it may come.
+    void any_read(const event& ev) {
+        if (!repeat_on || ev.type != ev_key || ev.keycode <= 0) return;
+        const int c = ev.keycode;
+        if ((c >= key_lshift && c <= key_rwin) || (c >= key_numl && c <= key_scrl)) return;
+        repeating = c;
+    }
+
+private:
 
     void match(const event& ev) {
         if (ev.type == 0 && signal_close) {
@@ -990,6 +1049,7 @@ void read_any(input& in) {
         gin >> ev;
         events.looked();
         check_event(ev);
+        events.any_read(ev);
     } while (!(ev.type == ev_timer && ev.time == marker));
 }
 
@@ -1241,6 +1301,11 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
         case 10:  // any title
             gout.title(in.bytes());
             break;
+        case 23: {  // key repeat on with any delay and interval, or off
+            const int delay = in.number(gout), interval = in.number(gout);
+            events.key_repeat(which & 1, delay, interval);
+            break;
+        }
         default: {  // game input: what is held, where the pointer is, the clock
             const int code = in.number(gout);
             (void)gin.held(code);
@@ -1527,6 +1592,7 @@ void begin_input() {
 void end_input() {
     if (events.timer_running) events.timer(0);
     events.settle();
+    events.key_repeat(false, 0, 0);
     for (auto& s : slots) s.reset();
 }
 

@@ -399,4 +399,58 @@ TEST(Examples, CatchFliesTheLoadedShipWhileKeysAreHeldAndCountsTheStars) {
     EXPECT_TRUE(frames_match(r, want));
 }
 
+// ---------------------------------------------------------------------------
+// name: typed letters join the name, a held Backspace deletes one at its press
+// and one at each repeat (500 ms, then every 33 ms), Enter confirms.
+
+// The screen the lesson shows for a name, typed or confirmed.
+picture name_screen(const std::string& name, bool done, const std::string& file) {
+    using namespace skorn;
+    canvas c(400, 150);
+    c << color(25, 30, 45) << move_to(0, 0) << box(399, 149);
+    c << color(255, 210, 80) << move_to(20, 32) << text(done ? "Welcome," : "What is your name?");
+    c << color(60, 70, 100) << move_to(20, 50) << box(360, 30);
+    c << color(255, 255, 255) << move_to(28, 71) << text(done ? name + "!" : name + "_");
+    c << color(150, 170, 200) << move_to(20, 124) << text(done ? "Escape ends." : "Enter confirms. Backspace deletes.");
+    return drawn(c, file);
+}
+
+// The letters of a UTF-8 text, one string each.
+std::vector<std::string> utf8_letters(const std::string& s) {
+    std::vector<std::string> out;
+    for (unsigned char c : s) {
+        if ((c & 0xC0) != 0x80 || out.empty()) out.emplace_back();
+        out.back() += static_cast<char>(c);
+    }
+    return out;
+}
+
+TEST(Examples, NameTakesTypedLettersAndAHeldBackspaceDeletesByItsRepeats) {
+    // Backspace held 600 ms: its press and the repeats at 500, 533, 566 and
+    // 599 ms delete five letters.
+    const run_result r = replay(LESSON_NAME,
+                                "type Árvíztűrő; press backspace; wait 600; release backspace; "
+                                "type zőą ľšž; key enter; key a; key escape");
+    ASSERT_EQ(r.status, 0);
+    std::vector<picture> want;
+    const std::string file = r.dir + "/expected.bmp";
+    std::string name;
+    want.push_back(name_screen(name, false, file));
+    for (const std::string& letter : utf8_letters(u8"Árvíztűrő")) {
+        name += letter;
+        want.push_back(name_screen(name, false, file));
+    }
+    for (int deleted = 0; deleted < 5; ++deleted) {
+        name = name.substr(0, name.size() - utf8_letters(name).back().size());
+        want.push_back(name_screen(name, false, file));
+    }
+    ASSERT_EQ(name, u8"Árví");
+    for (const std::string& letter : utf8_letters(u8"zőą ľšž")) {
+        name += letter;
+        want.push_back(name_screen(name, false, file));
+    }
+    want.push_back(name_screen(u8"Árvízőą ľšž", true, file));
+    EXPECT_TRUE(frames_match(r, want));
+}
+
 }  // namespace

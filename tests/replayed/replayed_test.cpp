@@ -47,4 +47,21 @@ TEST(Replayed, KeysWithoutASymbolAreHeldApart) {
     EXPECT_EQ(output_of(r), "held 245 251\nheld 245\nheld 251\nheld\n");
 }
 
+// A held key repeats on the script's clock: Backspace held 1500 ms is its
+// press and 31 repeats (at 500, 533 ... 1490 ms), however the wait is cut
+// up and whatever ticks; typed letters come as UTF-8.
+TEST(Replayed, AHeldKeyRepeatsTheSameWayEveryRun) {
+    std::string held;
+    for (int i = 0; i < 32; ++i) held += "8 []\n";
+    const char* scripts[] = {
+        "press backspace; wait 1500; release backspace; type ő,Ž; key escape",
+        "press backspace; wait 100; wait 1000; wait 400; release backspace; type ő,Ž; key escape",
+    };
+    for (const char* script : scripts) {
+        const run_result r = replay(TYPING_READER, script, "none");
+        ASSERT_EQ(r.status, 0) << output_of(r);
+        EXPECT_EQ(output_of(r), held + "245 [ő]\n44 [,]\n142 [Ž]\n") << script;
+    }
+}
+
 }  // namespace

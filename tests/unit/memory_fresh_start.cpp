@@ -13,6 +13,9 @@ void start_afresh() {
     EXPECT_TRUE(gout.zoom(1));
     gout.set_color(255, 255, 255);
     gout.transparent(false);
+    gin.key_repeat(false);
+    for (event ev; gin.poll(ev);) {
+    }  // and what the reader read ahead
     backend::memory::reset();
     // The pointer at (0, 0), then nothing held (the window lost the keyboard).
     backend::input in;

@@ -526,6 +526,70 @@ void ticks() {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+// ---- typing in the page ---------------------------------------------------------------------
+
+// typed gives a DOM key's letter as UTF-8, and a held key repeats by the
+// library's clock: the browser's own repeats never reach the program, and
+// the key's release stops the library's.
+void typing() {
+    gout.open(100, 80);
+    const auto key = [](const char* type, const char* init) {
+        emscripten_run_script((std::string("window.dispatchEvent(new KeyboardEvent('") + type +
+                               "', Object.assign({bubbles: true, cancelable: true}, " + init + ")));")
+                                  .c_str());
+    };
+    const struct {
+        const char* name;
+        const char* init;
+        const char* want;
+    } letters[] = {
+        {"o_double_acute", "{key: '\\u0151', code: 'BracketLeft'}", u8"ő"},
+        {"s_caron", "{key: '\\u0161', code: 'KeyS'}", u8"š"},
+        {"euro_with_altgr", "{key: '\\u20AC', code: 'KeyE', altKey: true, ctrlKey: true}", u8"€"},
+        {"capital_a", "{key: 'A', code: 'KeyA', shiftKey: true}", "A"},
+        {"enter_types_nothing", "{key: 'Enter', code: 'Enter'}", ""},
+        {"left_types_nothing", "{key: 'ArrowLeft', code: 'ArrowLeft'}", ""},
+    };
+    event ev;
+    for (const auto& l : letters) {
+        key("keydown", l.init);
+        const bool got = gin.poll(ev);
+        check(std::string("typed_") + l.name, got && ev.type == ev_key && typed(ev) == l.want,
+              "keycode " + std::to_string(ev.keycode) + " typed '" + typed(ev) + "'");
+        key("keyup", l.init);
+        while (gin.poll(ev)) {
+        }
+    }
+
+    gin.key_repeat(true, 60, 20);
+    const long long t0 = gin.time();
+    key("keydown", "{key: 'Backspace', code: 'Backspace'}");
+    gin >> ev;
+    const bool pressed = ev.keycode == key_backspace;
+    key("keydown", "{key: 'Backspace', code: 'Backspace', repeat: true}");  // the browser's own: left out
+    gin >> ev;
+    const long long first = gin.time() - t0;
+    const bool repeated = ev.keycode == key_backspace;
+    gin >> ev;
+    const long long second = gin.time() - t0;
+    check("a_held_key_repeats_after_the_delay_then_every_interval",
+          pressed && repeated && ev.keycode == key_backspace && first >= 60 && second >= 80 && gin.held(key_backspace),
+          "at " + std::to_string(first) + " and " + std::to_string(second) + " ms");
+    key("keyup", "{key: 'Backspace', code: 'Backspace'}");
+    key("keydown", "{key: 'F15', code: 'F15'}");  // a marker, let go at once (it would repeat too)
+    key("keyup", "{key: 'F15', code: 'F15'}");
+    while (gin >> ev && ev.keycode == key_backspace) {
+    }
+    bool marker = ev.keycode == key_f15;
+    gin >> ev;
+    marker = marker && ev.keycode == -key_f15;
+    emscripten_sleep(120);
+    check("its_release_stops_it", marker && !gin.poll(ev), "keycode " + std::to_string(ev.keycode));
+    gin.key_repeat(false);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -535,6 +599,7 @@ int main(int argc, char** argv) {
     keys();
     mouse();
     game_input();
+    typing();
     ticks();
     raw_kinds();
     limits();

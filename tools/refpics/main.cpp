@@ -223,12 +223,25 @@ const std::vector<entry>& entries() {
         NO_PICTURE("keycode", "A key press gives its code (see the table below), its release the same code negated; a key that types a character gives the character's code. The release of a key that types a character is not reported (see Which key releases are reported).",
                    event ev;
                    if (gin >> ev && ev.type == ev_key && ev.keycode == 'a') gout << text("a") << refresh;),
+        PICTURE("typed(ev)", "typed", "The letter a key press typed, as UTF-8 text to add to a string that `text` draws: \"a\", \"A\" with Shift, \"ő\", \"Ž\", \"€\". Empty for a release, a mouse or timer event, and keys that type nothing: Shift, Ctrl, Alt, the arrows, the F-keys, and Enter, Tab, Backspace and Escape, which a program handles by their codes (key_enter, ...). A letter outside ASCII has its Windows-1250 number as its key code (ő is 245), which is not the font's; typed gives the letter itself. Codes 128 to 255 count as Windows-1250, so a Latin-1 letter that code page lacks (ñ, å: none of them is in the font) comes out as the Windows-1250 letter of its number. The lesson name is a whole name-entry screen.",
+                string name = "Ann";
+                event press = event();
+                press.type = ev_key;
+                press.keycode = 'a';
+                name += typed(press);
+                gout << color(60, 70, 100) << move_to(5, 22) << box(109, 26);
+                gout << color(255, 255, 255) << move_to(10, 40) << text(name + "_");),
         NO_PICTURE("button, pos_x, pos_y", "A mouse event: the pointer's position, and the button pressed (btn_left 1, btn_middle 2, btn_right 3, btn_wheelup 4, btn_wheeldown 5), its release negated, 0 for a plain move.",
                    event ev;
                    if (gin >> ev && ev.button == btn_left) gout << move_to(ev.pos_x, ev.pos_y) << dot << refresh;),
         NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds (its `time`: milliseconds since the start); 0 or less stops it. Real SDL 1.2 counts in steps of about 10 ms.",
                    gin.timer(40);
                    gin.timer(0);),
+        NO_PICTURE("gin.key_repeat(on, delay, interval)", "For typing: while on, a key held down gives its press again `delay` ms after it went down and then every `interval` ms (500 and 33 unless given; at least 1 each), until it is let go, another key is pressed (which then repeats), the window loses the keyboard or closes. No release comes in between, and `gin.held` stays as the keys are. Shift, Ctrl, Alt, the Windows keys and the lock keys neither repeat nor stop the key that does. Off at the start, so a program that does not ask gets one press per key. The library makes the repeats from its own clock, not the system's, so the desktop, the page and a replay give the same ones; a program that reads late still gets every repeat that fell due, each in its place among its other events. They are no ticks: the limits on waiting ticks (see gin) never drop one, and a tick folded away leaves them. `gin.key_repeat(false)` stops them.",
+                   gin.key_repeat(true);
+                   event ev;
+                   string name;
+                   while (gin >> ev && ev.keycode != key_enter) name += typed(ev);),
         NO_PICTURE("gin.poll(ev)", "Takes the next event without waiting: true and ev filled if one waits (the same events, in the same order, as `gin >> ev` gives), false at once (ev all zero) if none does, and false once the window has been closed. For a loop that draws as fast as it likes; see A game loop below.",
                    event ev;
                    while (gin.poll(ev))
@@ -400,7 +413,8 @@ A key that types a character gives that character's code: `'a'` is 97, `'A'`
 65, `'1'` 49, and letters beyond ASCII their Windows-1250 code (`'ő'` is 245,
 `'é'` 233), or their Unicode value where that code page has none. Tab,
 Backspace, Enter, Escape and Space give the codes of the characters they type.
-Keys that type nothing give these:
+To add the letter to a text, take `typed(ev)`, which gives it as UTF-8 ("ő"),
+not the code. Keys that type nothing give these:
 
 | name | code | key |
 | --- | --- | --- |

@@ -365,6 +365,8 @@ struct event {
     int type;       // ev_key, ev_mouse or ev_timer; 0 after the window closed
 };
 
+string typed(const event& ev);                  // the UTF-8 text of the letter a key press typed; "" for releases, other events and keys that type none (Shift, arrows, F-keys, Enter, Tab, Backspace, Escape)
+
 // The event source. Read with `gin >> ev`; the test `while (gin >> ev)` turns
 // false once the window has been closed. A game loop takes what waits with
 // gin.poll(ev) and asks what is held now (keys, buttons, the pointer), which
@@ -376,6 +378,8 @@ public:
     grinput& wait_event(event& ev);             // waits for the next event and fills ev
     bool poll(event& ev);                       // the next event if one waits (true); false at once if none
     void timer(int wait);                       // a timer event every `wait` ms; 0 or less stops it
+    void key_repeat(bool on, int delay = 500,
+                    int interval = 33);         // for typing: a held key's press comes again after delay ms, then every interval ms, until its release; off by default
     long long time() const;                     // milliseconds since the program started (the timer's clock); never wraps
     bool held(int code);                        // is that key down now? gin.held(key_left), gin.held('w')
     int mouse_x() const;                        // the pointer's column in the window, last known
