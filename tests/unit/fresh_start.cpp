@@ -16,6 +16,7 @@ void start_afresh() {
     EXPECT_TRUE(gout.zoom(1));
     gout.set_color(255, 255, 255);
     gout.transparent(false);
+    gout.set_text_scale(1);
     // The pointer at (0, 0), then nothing held (the window lost the
     // keyboard), then nothing waiting; SDL's queue emptied first, so that
     // both find room.

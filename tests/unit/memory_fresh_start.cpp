@@ -13,6 +13,7 @@ void start_afresh() {
     EXPECT_TRUE(gout.zoom(1));
     gout.set_color(255, 255, 255);
     gout.transparent(false);
+    gout.set_text_scale(1);
     backend::memory::reset();
     // The pointer at (0, 0), then nothing held (the window lost the keyboard).
     backend::input in;
