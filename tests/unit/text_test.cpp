@@ -314,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       scaled_case{"cut_at_the_bottom", 2, 40, 30, 4, 28, "gj", "gj", 36, 28},
                       scaled_case{"cut_at_the_right_the_pen_on_the_last_column", 2, 40, 40, 20, 30, "AB\nC", "AB", 39, 30},
                       scaled_case{"cut_in_the_corner", 4, 30, 30, 10, 2, "W", "W", 29, 2},
+                      scaled_case{"a_cell_ending_on_the_edge_ends_the_text", 2, 40, 40, 24, 30, "AB", "A", 39, 30},
                       scaled_case{"a_break_past_the_bottom_ends_the_text", 2, 60, 50, 4, 30, "ab\ncd", "ab", 36, 30},
                       scaled_case{"a_break_onto_the_bottom_rows_draws_cut", 2, 60, 50, 4, 10, "ab\ncd", "ab\ncd", 36, 44}),
     [](const auto& info) { return std::string(info.param.name); });
