@@ -111,6 +111,7 @@ void canvas::draw_text(const string& str) {
     if (!fits()) return;
     const detail::surface_ref& s = *record;
     if (!has_pixels(s)) return;
+    const int clr = draw_clr;  // a local: for the compiler the pixel stores could change the member
 
     const auto* p = reinterpret_cast<const unsigned char*>(str.data());
     const auto* end = p + str.size();
@@ -125,7 +126,7 @@ void canvas::draw_text(const string& str) {
             for (int row = 0; row < charheight; ++row) {
                 const int cover = static_cast<int>((face[row] >> (4 * col)) & 15u);
                 if (cover == 0) continue;  // nothing to blend
-                ink(s.first[(pt_y - ascent + row) * s.stride + pt_x], cover, draw_clr);
+                ink(s.first[(pt_y - ascent + row) * s.stride + pt_x], cover, clr);
             }
             if (pt_x >= record->w - 1) return;  // the right edge ends the text
             ++pt_x;
@@ -143,7 +144,7 @@ void canvas::draw_scaled_text(const string& str) {
     const long long side = std::min(k, 1LL << 15);  // a bigger cell is cut to the picture anyway
     drew_cells(str.size(), std::min(charwidth * charheight * side * side, static_cast<long long>(s.w) * s.h + 1), s);
     if (!has_pixels(s)) return;
-    const int left = pt_x;
+    const int clr = draw_clr, left = pt_x;
     const long long ascent = (charheight - chardescent) * k;
 
     const auto* p = reinterpret_cast<const unsigned char*>(str.data());
@@ -163,7 +164,7 @@ void canvas::draw_scaled_text(const string& str) {
                 if (!block.clip_to(s.w, s.h)) continue;
                 std::uint32_t* first = block.in(s);
                 for (long long y = 0; y < block.h; ++y)
-                    for (long long x = 0; x < block.w; ++x) ink(first[y * s.stride + x], cover, draw_clr);
+                    for (long long x = 0; x < block.w; ++x) ink(first[y * s.stride + x], cover, clr);
             }
         }
         if (pt_x + charwidth * k >= s.w) {  // the right edge ends the text
