@@ -105,7 +105,12 @@ void drop(detail::surface_ref* r) {
 canvas::canvas(int w, int h) { open(static_cast<unsigned>(w), static_cast<unsigned>(h)); }
 
 canvas::canvas(const canvas& c)
-    : pt_x(c.pt_x), pt_y(c.pt_y), record(lib::share(c.record)), draw_clr(c.draw_clr), transp(c.transp) {}
+    : pt_x(c.pt_x),
+      pt_y(c.pt_y),
+      record(lib::share(c.record)),
+      draw_clr(c.draw_clr),
+      transp(c.transp),
+      text_k(c.text_k) {}
 
 canvas& canvas::operator=(const canvas& c) {
     do_assign(c);
@@ -120,6 +125,7 @@ void canvas::do_assign(const canvas& c) {
     pt_y = c.pt_y;
     draw_clr = c.draw_clr;
     transp = c.transp;
+    text_k = c.text_k;
 }
 
 canvas::~canvas() { lib::drop(record); }
@@ -164,36 +170,9 @@ void canvas::transparent(bool on) { transp = on; }
 
 namespace {
 
+using lib::area;
 using lib::drew;
 using lib::has_pixels;
-
-// A rectangle in full-width integers. Every rectangle drawn is cut down here
-// first, so that no size or position can wrap around or reach outside the
-// picture.
-struct area {
-    long long x, y, w, h;
-
-    // Cuts the area to [0, cw) x [0, ch); moving its left or top edge inwards
-    // also moves `follower` (the other end of a copy) by the same amount.
-    bool clip_to(long long cw, long long ch, area* follower = nullptr) {
-        if (x < 0) {
-            w += x;
-            if (follower) follower->x -= x;
-            x = 0;
-        }
-        if (y < 0) {
-            h += y;
-            if (follower) follower->y -= y;
-            y = 0;
-        }
-        w = std::min(w, cw - x);
-        h = std::min(h, ch - y);
-        return w > 0 && h > 0;
-    }
-
-    // Where the area starts in a picture it was clipped to.
-    std::uint32_t* in(const detail::surface_ref& s) const { return s.first + y * s.stride + x; }
-};
 
 // A size argument of blitfrom: -1 is the whole extent; any other negative
 // size reaches the source's edge, as in SDL where it reads as a huge number.

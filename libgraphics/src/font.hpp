@@ -1,5 +1,7 @@
 // font.hpp - the built-in 8 x 17 font: printable ASCII at 33..126 and
-// ISO 8859-2 (Latin-2) at 161..255; every other code is blank.
+// ISO 8859-2 (Latin-2) at 161..255; every other code is blank. Besides them,
+// a replacement mark for the letters the font lacks, and the Unicode letter
+// of every code, for reading UTF-8.
 //
 // The glyphs are drawn here as pictures, '#' for ink and '.' for paper, one
 // string per cell row from row 0 (top) to row 16 (bottom). Accented letters
@@ -32,8 +34,9 @@ constexpr int baseline = 12;
 constexpr int lowest = 15;
 
 // Shapes that only serve as the base of composed letters get numbers past 255.
-constexpr int dotless_i = 256;  // í and î wear their accent instead of the dot
-constexpr int shape_count = 257;
+constexpr int dotless_i = 256;    // í and î wear their accent instead of the dot
+constexpr int replacement = 257;  // drawn for a letter the font lacks
+constexpr int shape_count = 258;
 
 struct picture {
     int code;
@@ -2138,6 +2141,27 @@ constexpr picture drawn[] = {
         "........",  // 15
         "........",  // 16
     }},
+    // A question mark cut out of a solid block, taller than the capitals, so
+    // that it looks like no letter and a missing letter is seen at a glance.
+    { replacement, {
+        "........",  //  0
+        "........",  //  1
+        "#######.",  //  2
+        "#######.",  //  3
+        "##...##.",  //  4
+        "#.###.#.",  //  5
+        "#####.#.",  //  6
+        "####.##.",  //  7
+        "###.###.",  //  8
+        "###.###.",  //  9
+        "#######.",  // 10
+        "###.###.",  // 11
+        "#######.",  // 12
+        "#######.",  // 13
+        "........",  // 14
+        "........",  // 15
+        "........",  // 16
+    }},
 };
 
 // An accent mark, drawn in up to three rows. Where it goes is the same for
@@ -2380,6 +2404,7 @@ constexpr shape compose(const shape &base, const composed &c) {
 
 struct font {
     unsigned rows[256][charheight];
+    unsigned missing[charheight];  // the replacement mark
 };
 
 constexpr font build_font() {
@@ -2400,12 +2425,62 @@ constexpr font build_font() {
     font f = {};
     for (int code = 0; code < 256; ++code)
         for (int row = 0; row < charheight; ++row) f.rows[code][row] = shapes[code].rows[row];
+    require(made[replacement], "the replacement mark is drawn");
+    for (int row = 0; row < charheight; ++row) f.missing[row] = shapes[replacement].rows[row];
     return f;
 }
 
 constexpr font built = build_font();
 
+// The Unicode letter of each code from 160 up, as ISO 8859-2 assigns them;
+// below 160 a code is its own letter.
+constexpr char32_t latin2_letters[96] = {
+    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7,  //   Ą ˘ Ł ¤ Ľ Ś §
+    0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD, 0x017D, 0x017B,  // ¨ Š Ş Ť Ź   Ž Ż
+    0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7,  // ° ą ˛ ł ´ ľ ś ˇ
+    0x00B8, 0x0161, 0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C,  // ¸ š ş ť ź ˝ ž ż
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // Ŕ Á Â Ă Ä Ĺ Ć Ç
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // Č É Ę Ë Ě Í Î Ď
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // Đ Ń Ň Ó Ô Ő Ö ×
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // Ř Ů Ú Ű Ü Ý Ţ ß
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // ŕ á â ă ä ĺ ć ç
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // č é ę ë ě í î ď
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // đ ń ň ó ô ő ö ÷
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // ř ů ú ű ü ý ţ ˙
+};
+
+// Every letter of those codes lies below this bound.
+constexpr char32_t letters_end = 0x02E0;
+
+// The reverse: for each letter below letters_end from 160 up, its code, or
+// 0 where the font has none (code 0 itself is below 160).
+struct letter_codes {
+    unsigned char code[letters_end];
+};
+
+constexpr letter_codes build_letter_codes() {
+    letter_codes l = {};
+    for (int i = 0; i < 96; ++i) {
+        require(latin2_letters[i] >= 0xA0 && latin2_letters[i] < letters_end, "a letter lies in the reverse table");
+        require(l.code[latin2_letters[i]] == 0, "each letter has one code");
+        l.code[latin2_letters[i]] = static_cast<unsigned char>(0xA0 + i);
+    }
+    return l;
+}
+
+constexpr letter_codes codes_of_letters = build_letter_codes();
+
 }  // namespace font_source
+
+// The mark drawn for a letter the font lacks, laid out as a glyph.
+constexpr const unsigned (&missing_face)[charheight] = font_source::built.missing;
+
+// The code whose glyph is the Unicode letter u, or -1 if the font has none.
+constexpr int code_of_letter(char32_t u) {
+    if (u < 0xA0) return static_cast<int>(u);
+    if (u >= font_source::letters_end || font_source::codes_of_letters.code[u] == 0) return -1;
+    return font_source::codes_of_letters.code[u];
+}
 
 // charfaces[code][row]: cell row `row` (0 = top) of the glyph for byte `code`,
 // one 4-bit coverage per pixel, the leftmost pixel in the lowest nibble.

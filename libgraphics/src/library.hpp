@@ -1,5 +1,6 @@
 // library.hpp - what the library's own files share: the limits of a
-// picture, the records of pixels and their locks (canvas.cpp), and where the
+// picture, the one clipping of rectangles (`area`), the records of pixels and
+// their locks (canvas.cpp), and where the
 // pointer lands in a zoomed window (window.cpp). Internal: only the
 // library's .cpp files include it.
 #ifndef SKORN_LIBRARY_HPP
@@ -33,6 +34,34 @@ inline bool has_pixels(const detail::surface_ref& r) { return r.first != no_pixe
 inline void drew(long long pixels) {
     detail::drawn(static_cast<int>(std::min<long long>(std::max(pixels, 1LL), 1 << 30)));
 }
+
+// A rectangle in full-width integers. Every rectangle drawn is cut down here
+// first, so that no size or position can wrap around or reach outside the
+// picture.
+struct area {
+    long long x, y, w, h;
+
+    // Cuts the area to [0, cw) x [0, ch); moving its left or top edge inwards
+    // also moves `follower` (the other end of a copy) by the same amount.
+    bool clip_to(long long cw, long long ch, area* follower = nullptr) {
+        if (x < 0) {
+            w += x;
+            if (follower) follower->x -= x;
+            x = 0;
+        }
+        if (y < 0) {
+            h += y;
+            if (follower) follower->y -= y;
+            y = 0;
+        }
+        w = std::min(w, cw - x);
+        h = std::min(h, ch - y);
+        return w > 0 && h > 0;
+    }
+
+    // Where the area starts in a picture it was clipped to.
+    std::uint32_t* in(const detail::surface_ref& s) const { return s.first + y * s.stride + x; }
+};
 
 // The record of the open window's pixels, whichever canvases hold it (the
 // screen, copies of it); null while no window is open.

@@ -301,6 +301,7 @@ bool groutput::do_load(int width, int height) {
 void groutput::do_assign(const canvas& c) {
     draw_clr = c.draw_clr;
     transp = c.transp;
+    text_k = c.text_k;
     place_pen(c.pt_x, c.pt_y);
 }
 

@@ -17,6 +17,7 @@ struct canvas_probe : skorn::canvas {
     static const skorn::detail::surface_ref& record_of(const canvas& c) { return *(c.*(&canvas_probe::record)); }
     static int colour(const canvas& c) { return c.*(&canvas_probe::draw_clr); }
     static bool switch_on(const canvas& c) { return c.*(&canvas_probe::transp); }
+    static int text_scale(const canvas& c) { return c.*(&canvas_probe::text_k); }
     // The picture as the library stores it (an empty one without pixels).
     static picture read(const canvas& c) {
         const skorn::detail::surface_ref& s = record_of(c);

@@ -247,14 +247,25 @@ void check_all() {
         fail("the screen's pixels are not the window's", 0, gout);
 }
 
+// The most bytes on one line of s.
 int widest_line(const std::string& s) {
     int widest = 0, run = 0;
     for (char ch : s) {
         run = ch == '\n' ? 0 : run + 1;
         widest = std::max(widest, run);
     }
-    return widest * 8;
+    return widest;
 }
+
+// A measure of the font times the text scale, kept within an int.
+long long scaled_measure(long long n, int scale) { return std::min<long long>(n * scale, INT_MAX); }
+
+// Pieces of UTF-8 text: letters of the font, letters it lacks, and bytes
+// that are no part of a well-formed letter, to be strung together.
+const char* const utf8_pieces[] = {
+    "A", "\xc5\x91", "\xc5\xa0", "\xc4\x99", "\xe2\x82\xac", "\xd0\xb6", "\xf0\x9f\x98\x80", "\xf5",
+    "\xe1", "\x80", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\n", " ",
+};
 
 // ---------------------------------------------------------------------------
 // Saves
@@ -1231,7 +1242,8 @@ void run_child(std::uint8_t ending, input& in) {
 }
 
 // The calls added for games and pictures: shapes, reading a pixel, numbers
-// as text, loading a picture, the window's zoom and title, and game input.
+// as text, loading a picture, the window's zoom and title, the text scale,
+// UTF-8 text, and game input.
 void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
     switch (op) {
         case 0: case 1: case 2: case 3: case 4: case 5: {  // shapes, any size, the pen stays
@@ -1304,6 +1316,25 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
         case 23: {  // key repeat on with any delay and interval, or off
             const int delay = in.number(gout), interval = in.number(gout);
             events.key_repeat(which & 1, delay, interval);
+            break;
+        }
+        case 11: {  // the text scale: 1 and more taken, the rest refused and nothing changed
+            if (!c) break;
+            static const int scales[] = {1, 2, 3, 5, 0, -1, INT_MIN, INT_MAX};
+            const int want = which & 8 ? in.number(*c) : scales[which >> 4 & 7];
+            const int before = inside::text_scale(*c);
+            const bool ok = in.byte() & 1 ? c->set_text_scale(want) : (*c << text_scale(want), want >= 1);
+            if (ok != (want >= 1) || inside::text_scale(*c) != (ok ? want : before))
+                fail("the text scale was answered wrongly", k, *c);
+            break;
+        }
+        case 12: {  // UTF-8 text strung from pieces: the pen goes right or a line down, never up
+            if (!c) break;
+            std::string s;
+            for (std::size_t n = in.byte() % 16; n > 0; --n) s += utf8_pieces[in.byte() % 16];
+            const int x = c->x(), y = c->y();
+            *c << text(s);
+            if (c->y() < y || (c->y() == y && c->x() < x)) fail("text moved the pen back", k, *c);
             break;
         }
         default: {  // game input: what is held, where the pointer is, the clock
@@ -1509,8 +1540,17 @@ void run(input& in) {
         case 19: {  // the queries
             if (!c) break;
             const std::string s = in.bytes();
-            if (c->cascent() != 13 || c->cdescent() != 4) fail("font metrics changed", k, *c);
-            if (c->twidth(s) != widest_line(s)) fail("twidth is not the widest line", k, *c);
+            // A line's cells are its bytes when all are ASCII, and at least
+            // a quarter of them otherwise (no letter is longer).
+            const int scale = inside::text_scale(*c);
+            if (c->cascent() != scaled_measure(13, scale) || c->cdescent() != scaled_measure(4, scale))
+                fail("font metrics are not the scale's", k, *c);
+            const long long most = scaled_measure(8LL * widest_line(s), scale);
+            const long long least = scaled_measure(8LL * ((widest_line(s) + 3) / 4), scale);
+            const bool ascii = std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0; });
+            const int w = c->twidth(s);
+            if (ascii ? w != most : (w > most || w < least || (w != INT_MAX && w % (8 * scale) != 0)))
+                fail("twidth is not the widest line", k, *c);
             break;
         }
         case 20:
@@ -1586,6 +1626,7 @@ void begin_input() {
     gout.open(64, 48);
     gout.set_color(255, 255, 255);
     gout.transparent(false);
+    gout.set_text_scale(1);
     check_all();
 }
 

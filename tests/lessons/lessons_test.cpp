@@ -454,3 +454,32 @@ TEST(Examples, NameTakesTypedLettersAndAHeldBackspaceDeletesByItsRepeats) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// greeting: a card whose title is scaled text, centred, and whose accented
+// lines, written in UTF-8, draw the font's ISO 8859-2 letters. Up and Down
+// change the title's size between 1 and 3, a frame for each change.
+
+picture greeting_card(int size, const std::string& file) {
+    using namespace skorn;
+    canvas want(360, 220);
+    want << color(250, 240, 220) << move_to(0, 0) << box(359, 219) << color(200, 40, 60) << move_to(8, 8)
+         << line_to(351, 8) << line_to(351, 211) << line_to(8, 211) << line_to(8, 8);
+    // 12 letters of 8 x size pixels, centred; their top 30 rows down.
+    const auto x = static_cast<unsigned>((360 - 96 * size) / 2), y = static_cast<unsigned>(30 + 13 * size);
+    want << text_scale(size) << move_to(x, y) << text("Szia, Gy\xf5z\xf5!") << text_scale(1);
+    want << color(40, 40, 60) << move_to(30, 130)
+         << text("Boldog sz\xfclet\xe9snapot!\nWszystkiego najlepszego, \xa3ucjo!\nV\xb9" "echno nejlep\xb9\xed, \xa9\xe1rko!");
+    want << color(120, 120, 140) << move_to(20, 200) << text("Up, Down: the title's size; Escape ends.");
+    return drawn(want, file);
+}
+
+TEST(Examples, GreetingScalesItsCentredTitleAndWritesTheAccentedLetters) {
+    const run_result r = replay(LESSON_GREETING, "key down; key down; key down; key up; key escape");
+    ASSERT_EQ(r.status, 0);
+    // The third Down finds the smallest size already: no frame for it.
+    std::vector<picture> frames;
+    for (int size : {3, 2, 1, 2})
+        frames.push_back(greeting_card(size, r.dir + "/expected-" + std::to_string(frames.size() + 1) + ".bmp"));
+    EXPECT_TRUE(frames_match(r, frames));
+}

@@ -513,6 +513,63 @@ TEST(SweepText, OnACanvasItFitsInDrawsOnlyWhatItWouldUncut) {
     }
 }
 
+// Scaled text from every pen position, any scale up to the largest int:
+// each font pixel a k x k block cut at the canvas's edges, not a guard
+// touched, and the pen a cell on (8 k), a line down (17 k), or on the last
+// column where the right edge ends the text.
+TEST(SweepText, ScaledTextIsCutAtEveryEdgeAndTouchesNoGuard) {
+    const std::vector<std::vector<std::string>> texts_in_cells = {
+        {"A"}, {"W", "j"}, {"j", "\n", "W"}, {"\xe2\x82\xac", "A"}};
+    for (const int n : {1, 4, 20})
+        for (const int k : {2, 3, 1000, INT_MAX})
+            for (const auto& cells : texts_in_cells) {
+                framed f(n, 2 * n, 0x00102030);
+                std::string s;
+                for (const std::string& cell : cells) s += cell;
+                int failures = 0;
+                from_every_pen(f, [&](int px, int py) {
+                    if (failures >= 10) return;
+                    f.c << text_scale(k) << text(s);
+                    auto want = f.before();
+                    long long x = px, y = py;
+                    for (const std::string& cell : cells) {
+                        if (cell == "\n") {
+                            if (y + 17LL * k >= f.h) break;
+                            y += 17LL * k, x = px;
+                            continue;
+                        }
+                        canvas one(8, 18);  // the cell at scale 1
+                        one.set_color(ink >> 16, ink >> 8, ink);
+                        one << move_to(0, 13) << text(cell);
+                        const skorn_test::picture glyph = skorn_test::read(one);
+                        for (int gy = 0; gy < 17; ++gy)
+                            for (int gx = 0; gx < 8; ++gx) {
+                                if (glyph.at(gx, gy) != ink) continue;
+                                const long long x0 = x + gx * static_cast<long long>(k);
+                                const long long y0 = y + (gy - 13) * static_cast<long long>(k);
+                                for (long long by = std::max(y0, 0LL); by < std::min<long long>(y0 + k, f.h); ++by)
+                                    for (long long bx = std::max(x0, 0LL); bx < std::min<long long>(x0 + k, f.w); ++bx)
+                                        want[f.index(static_cast<int>(bx), static_cast<int>(by))] = ink;
+                            }
+                        if (x + 8LL * k >= f.w) {
+                            x = f.w - 1;
+                            break;
+                        }
+                        x += 8LL * k;
+                    }
+                    const std::string call = at_pen("text at scale", px, py, k, 0) + " of \"" + s + "\"";
+                    const auto r = f.matches(want, call);
+                    const bool pen = f.c.x() == x && f.c.y() == y;
+                    if (!r || !pen) {
+                        ADD_FAILURE() << (r ? call : r.message()) << "; pen at " << f.c.x() << "," << f.c.y()
+                                      << ", expected " << x << "," << y;
+                        ++failures;
+                    }
+                });
+                if (failures) return;
+            }
+}
+
 // ---- blitfrom -------------------------------------------------------------------
 
 // Where target coordinate t reads from along one axis, or -1 for nowhere: the

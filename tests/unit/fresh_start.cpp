@@ -19,6 +19,7 @@ void start_afresh() {
     gin.key_repeat(false);
     for (event ev; gin.poll(ev);) {
     }  // and what the reader read ahead
+    gout.set_text_scale(1);
     // The pointer at (0, 0), then nothing held (the window lost the
     // keyboard), then nothing waiting; SDL's queue emptied first, so that
     // both find room.

@@ -16,6 +16,7 @@ void start_afresh() {
     gin.key_repeat(false);
     for (event ev; gin.poll(ev);) {
     }  // and what the reader read ahead
+    gout.set_text_scale(1);
     backend::memory::reset();
     // The pointer at (0, 0), then nothing held (the window lost the keyboard).
     backend::input in;

@@ -88,13 +88,21 @@ const std::vector<entry>& entries() {
         PICTURE("fill_triangle(x1, y1, x2, y2)", "fill_triangle", "The same triangle filled: the pixels whose centres are inside it. A centre exactly on an edge counts for the top and left edges only, so two triangles that share an edge fill it once, with no gap; a triangle whose corners are in one line covers nothing.",
                 gout << move_to(10, 60) << color(255, 120, 0) << fill_triangle(50, -50, 100, 0);
                 gout << color(0, 120, 255) << fill_triangle(100, 0, 50, 9);),
-        PICTURE("text(s)", "text", "Writes s with the built-in 8 x 17 font, starting at the pen, which stands on the row under the letters; each `\\n` starts a new line under the first. Also takes one char.",
+        PICTURE("text(s)", "text", "Writes s with the built-in 8 x 17 font, starting at the pen, which stands on the row under the letters; each `\\n` starts a new line under the first. The pen ends where the next letter would go, so texts one after the other continue the line. Also takes one char.",
                 gout << move_to(10, 25) << text("Hello!\nSecond line");),
         PICTURE("text(n)", "text_number", "Writes a number as std::cout writes it: an integer in full, a floating-point number with up to six digits (2.5, 0.333333 for 1.0 / 3, 1e+06 for a million). A char is still a character: text('A') writes A, text(65) writes 65. An enum writes its number too: text(key_escape) writes 27, text(btn_left) writes 1.",
                 int score = 42;
                 gout << move_to(10, 20) << text("score ") << text(score);
                 gout << move_to(10, 40) << text(2.5) << text(" ") << text(-7) << text(" ") << text(1e6);
                 gout << move_to(10, 60) << text('A') << text(65);),
+        NOTE_PICTURE("UTF-8 text", "text_utf8", "Text is UTF-8, as editors save it. Every letter of the font, printable ASCII and the Central European letters of ISO 8859-2 (the font sheet in the README), draws as itself in one cell; a letter the font lacks (ж, €, an emoji) draws this box with a question mark, one cell wide. A byte that is not part of a UTF-8 letter draws as its ISO 8859-2 letter, as an escape means it: \"\\xf5\" writes ő. twidth counts the cells the same way.",
+                gout << move_to(5, 25) << text("Győző ŠŽ ąę");
+                gout << move_to(5, 55) << text("ж € \xf5");),
+        PICTURE("text_scale(k)", "text_scale", "Text from now on k times as big: each pixel of the font a k x k block, crisp. twidth, cascent and cdescent grow alike, and the pen moves as at scale 1, k times as far: on by 8 k per letter, down by 17 k at a line break, onto the last column where the right edge stops the text. Scaled text is cut at the edges like the shapes. A k below 1 is refused and changes nothing; text_scale(1) goes back. Each canvas has its own scale, and copies take it with the colour.",
+                gout << move_to(4, 45) << text_scale(3) << text("Big") << text_scale(1) << text(" tiny");),
+        NOTE_PICTURE("Text at the edges", "text_edges", "At scale 1, a text whose cells would cross the top or the bottom edge is not drawn at all, and the pen stays: the pen's row must be at least cascent() (13) from the top and more than cdescent() (4) from the bottom. Scaled text is cut at the edges instead. Any text stops at the right edge, with the pen on the last column.",
+                gout << move_to(5, 8) << text("dropped") << move_to(5, 68) << text("dropped");
+                gout << move_to(5, 40) << text("drawn") << move_to(70, 12) << text_scale(2) << text("cut");),
         PICTURE("stamp(c, x, y)", "stamp", "Copies the whole of canvas c with its top-left corner at (x, y); with c's transparency on, its black pixels are left out.",
                 canvas tile(20, 20);
                 tile << color(255, 200, 0) << move_to(0, 0) << line(19, 19) << move_to(19, 0) << line(-19, 19);
@@ -121,7 +129,7 @@ const std::vector<entry>& entries() {
                 later.open(30, 20);
                 later << box(10, 5);
                 gout << stamp(later, 10, 10);),
-        PICTURE("copies", "copies", "A copy of a canvas shares its pixels; each copy has its own pen, colour and switch.",
+        PICTURE("copies", "copies", "A copy of a canvas shares its pixels; each copy has its own pen, colour, switch and text scale.",
                 canvas a(50, 40);
                 canvas b = a;
                 a << color(255, 0, 0) << line(20, 0);
@@ -150,6 +158,9 @@ const std::vector<entry>& entries() {
         PICTURE("set_color(r, g, b)", "set_color", "The function behind color: sets the drawing colour.",
                 gout.set_color(0, 255, 128);
                 gout.draw_box(40, 20);),
+        PICTURE("set_text_scale(k)", "set_text_scale", "The function behind text_scale: text from now on k times as big; false, and the scale as it was, if k is below 1.",
+                if (gout.set_text_scale(2)) gout.draw_text("x2");
+                if (!gout.set_text_scale(0)) gout.draw_text("!");),
         PICTURE("move_point(x, y)", "move_point", "The function behind move: moves the pen by (x, y); false, and no move, if that point is outside.",
                 if (gout.move_point(-50, -25)) gout.draw_box(10, 10);
                 if (gout.move_point(500, 0)) gout.draw_box(10, 10);),
@@ -171,11 +182,11 @@ const std::vector<entry>& entries() {
                 gout << text(std::to_string(gout.x()) + "," + std::to_string(gout.y()));),
         PICTURE("width(), height()", "width", "The canvas's size in pixels; 0 for a canvas without pixels.",
                 gout << move_to(0, 0) << line(gout.width() - 1, gout.height() - 1);),
-        PICTURE("cascent(), cdescent()", "ascent", "Rows a line of text takes above the pen's row (13) and from it down (4): a line of text is 17 rows high.",
+        PICTURE("cascent(), cdescent()", "ascent", "Rows a line of text takes above the pen's row (13) and from it down (4): a line of text is 17 rows high. Both grow with the text scale.",
                 gout << move_to(10, 35) << text("Bgjy Hey");
                 gout << color(255, 0, 0) << move_to(5, 35 - gout.cascent()) << line(70, 0);
                 gout << color(0, 200, 255) << move_to(5, 35 + gout.cdescent()) << line(70, 0);),
-        PICTURE("twidth(s)", "twidth", "The width in pixels of s's widest line: 8 per character.",
+        PICTURE("twidth(s)", "twidth", "The width in pixels of s's widest line: 8 per letter (a UTF-8 letter is one), times the text scale.",
                 gout << move_to((gout.width() - gout.twidth("middle")) / 2, 40) << text("middle");),
         PICTURE("pixel(x, y)", "pixel", "The colour of the pixel at (x, y) as one number 0xRRGGBB (red times 65536, plus green times 256, plus blue); -1 for a point outside the canvas or a canvas without pixels. Works on gout too.",
                 gout << color(255, 128, 0) << fill_circle(8);

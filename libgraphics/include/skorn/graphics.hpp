@@ -82,7 +82,8 @@ public:
     void draw_filled_ellipse(int rx, int ry);   // a filled ellipse round the pen (see fill_ellipse)
     void draw_triangle(int x1, int y1, int x2, int y2);        // the pen, pen + (x1, y1), pen + (x2, y2) joined by lines
     void draw_filled_triangle(int x1, int y1, int x2, int y2); // the same triangle filled (see fill_triangle)
-    void draw_text(const string& str);          // text at the pen, which stands on the row under the letters
+    bool set_text_scale(int k);                 // text from now on k times as big, each font pixel a k x k block; false, and no change, if k < 1
+    void draw_text(const string& str);          // UTF-8 text at the pen, which stands on the row under the letters (see text)
     void blitfrom(const canvas& c, int from_x, int from_y, int w, int h,
                   int to_x, int to_y);          // copies c's w x h block at (from_x, from_y) to (to_x, to_y); -1 means edge/full
 
@@ -90,9 +91,9 @@ public:
     int y() const { return pt_y; }              // the pen's row
     int width() const;                          // pixels across, 0 without a surface
     int height() const;                         // pixels down, 0 without a surface
-    int cascent() const;                        // 13: rows a line of text uses above the pen's row
-    int cdescent() const;                       // 4: rows it uses from the pen's row down
-    int twidth(const string& s) const;          // width in pixels of the widest line of s
+    int cascent() const;                        // 13 times the text scale: rows a line of text uses above the pen's row
+    int cdescent() const;                       // 4 times the text scale: rows it uses from the pen's row down
+    int twidth(const string& s) const;          // width in pixels of the widest line of the UTF-8 text s, at the text scale
     int pixel(int x, int y) const;              // the colour at (x, y) as 0xRRGGBB; -1 outside or without a surface
 
     virtual void refresh() {}                   // shows the picture; does nothing off screen
@@ -104,10 +105,12 @@ protected:
     detail::surface_ref* record = &detail::no_surface; // the pixels, shared with copies; never null
     int draw_clr = 0xFFFFFF;                    // packed 0x00RRGGBB
     bool transp = false;                        // leave black out when copied from
+    int text_k = 1;                             // the text scale, 1 or more
 
     bool place_pen(long long nx, long long ny); // the one check every pen move passes
     void line_by(long long dx, long long dy);   // draw_line with a vector of any size
     void box_to_corner(long long fx, long long fy); // draw_box to an absolute far corner
+    void draw_scaled_text(const string& str);   // draw_text at a text scale of 2 or more
     void attach(detail::native_surface* s, bool owned); // takes a surface; null leaves none
     virtual bool do_open(unsigned width, unsigned height); // open, done the screen's way by gout
     virtual void do_assign(const canvas& c);    // assignment, likewise
@@ -252,7 +255,17 @@ struct box_to {                                 // a filled box from the pen to 
     void operator()(canvas& out) const { out.box_to_corner(pos_x, pos_y); }
 };
 
-struct text {                                   // writes text at the pen with the built-in 8 x 17 font
+// Text is UTF-8, as editors save it: each letter of the font (printable
+// ASCII, the letters of ISO 8859-2) takes one cell of 8 x 17 pixels, and a
+// letter the font lacks (ж, €) draws a box with a question mark in one cell.
+// A byte that is no part of a well-formed UTF-8 letter draws as its ISO
+// 8859-2 letter: text("\xf5") writes ő. After the text the pen stands where
+// the next letter would go; \n starts a new line one cell lower, at the
+// column where the text began. The text stops at the right edge, the pen on
+// the last column. At scale 1 a text whose cells would cross the top or the
+// bottom edge is not drawn at all; scaled text (2 or more) is cut at the
+// edges like the shapes.
+struct text {                                   // writes UTF-8 text at the pen with the built-in 8 x 17 font
     string str;
     text(const string& s) : str(s) {}
     text(string&& s) : str(std::move(s)) {}     // a temporary string is taken, not copied
@@ -263,6 +276,12 @@ struct text {                                   // writes text at the pen with t
     template <class E, std::enable_if_t<std::is_enum<E>::value, int> = 0>
     text(E e) : str(detail::number_text(static_cast<std::underlying_type_t<E>>(e))) {} // an enum is its number: text(key_escape) writes 27
     void operator()(canvas& out) const { out.draw_text(str); }
+};
+
+struct text_scale {                             // text from now on k times as big (k >= 1), crisp
+    int k;
+    text_scale(int scale) : k(scale) {}
+    void operator()(canvas& out) const { out.set_text_scale(k); }
 };
 
 struct stamp {                                  // copies a block of another canvas (see blitfrom)

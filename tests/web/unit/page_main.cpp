@@ -17,6 +17,7 @@ void start_afresh() {
     EXPECT_TRUE(gout.zoom(1));
     gout.set_color(255, 255, 255);
     gout.transparent(false);
+    gout.set_text_scale(1);
     // The pointer at (0, 0), then nothing held (the page lost the keyboard),
     // as the page itself would say it.
     skorn_web_arrived(backend::input::motion, 0, 0, 0, 0, 0, 0, 0);
