@@ -136,6 +136,7 @@ image::~image() { stbi_image_free(rgba); }
 // or, when the file goes on, twice what it has, so that a file of many
 // small chunks is walked a few times, not once a chunk.
 std::size_t wanted_bytes(const unsigned char* d, std::size_t n, long long max_w, long long max_h) {
+    if (n < header_bytes) return header_bytes;
     std::uint32_t w = 0, h = 0;
     if (!size_of(d, n, max_w, max_h, w, h)) return 0;
     const unsigned long long most = most_file_bytes(w, h);

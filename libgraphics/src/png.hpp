@@ -27,9 +27,10 @@ extern const char signature[8];
 constexpr std::size_t header_bytes = 8 + 8 + 13 + 4;
 
 // How far reading should go, given the file's first n bytes (as
-// backend::file_read asks): the chunks one after another, as far as IEND.
-// 0 refuses the file (no signature, a first chunk that is no IHDR, a chunk
-// whose length or type is none PNG allows, a size past max_w x max_h).
+// backend::file_read asks): the chunks one after another, as far as IEND;
+// header_bytes while it has fewer. 0 refuses the file (no signature, a
+// first chunk that is no IHDR, a chunk whose length or type is none PNG
+// allows, a size past max_w x max_h).
 std::size_t wanted_bytes(const unsigned char* d, std::size_t n, long long max_w, long long max_h);
 
 // A decoded picture: w * h pixels of 8-bit red, green, blue and alpha.
