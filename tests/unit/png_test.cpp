@@ -1,6 +1,7 @@
 // PNG files and pictures with alpha: every colour type and bit depth loaded
 // pixel for pixel, every kind of bad file refused with the canvas left as it
 // was, stamps that blend by alpha over the whole picture, and saving as PNG.
+// On SDL, the memory backend and in a page (tests/web/unit).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -517,6 +518,8 @@ TEST(Png, BytesAfterIendAreLeftAlone) {
 }
 
 // ---- saving ------------------------------------------------------------------
+// (A page offers a saved file as a download: nothing to read back there.)
+#ifndef SKORN_TEST_PAGE
 
 // A name ending in .png in any case saves a PNG: alpha kept for a canvas
 // with alpha, RGB for one without; loaded back, the pixels are the same.
@@ -573,5 +576,6 @@ TEST(Png, AFailedPngSaveLeavesWhatWasThere) {
     EXPECT_EQ(file_bytes(file), (png_bytes{1, 2, 3}));
     std::remove(file.c_str());
 }
+#endif
 
 }  // namespace
