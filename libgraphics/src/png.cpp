@@ -217,21 +217,30 @@ bool read(const unsigned char* d, std::size_t n, long long max_w, long long max_
     out.w = x;
     out.h = y;
     const std::size_t count = static_cast<std::size_t>(x) * static_cast<std::size_t>(y);
-    for (std::size_t i = 0; i < count && !out.alpha; ++i) out.alpha = rgba[4 * i + 3] != 255;
+    unsigned char opaque = 255;
+    for (std::size_t i = 0; i < count; ++i) opaque &= rgba[4 * i + 3];
+    out.alpha = opaque != 255;
     return true;
 }
 
+// A loop for each case, each without a branch, so the compiler widens them.
 void to_pixels(const image& p, std::uint32_t* first, std::ptrdiff_t stride, bool keep_alpha) {
     const unsigned char* s = p.rgba;
-    for (int y = 0; y < p.h; ++y, first += stride)
-        for (int x = 0; x < p.w; ++x, s += 4) {
-            const std::uint32_t a = s[3];
-            if (keep_alpha)
-                first[x] = (255 - a) << 24 | static_cast<std::uint32_t>(s[0]) << 16 |
-                    static_cast<std::uint32_t>(s[1]) << 8 | s[2];
-            else
-                first[x] = pixels::div255(s[0] * a) << 16 | pixels::div255(s[1] * a) << 8 | pixels::div255(s[2] * a);
+    const auto rgb = [](const unsigned char* q) {
+        return static_cast<std::uint32_t>(q[0]) << 16 | static_cast<std::uint32_t>(q[1]) << 8 | q[2];
+    };
+    for (int y = 0; y < p.h; ++y, first += stride, s += 4 * static_cast<std::size_t>(p.w)) {
+        if (keep_alpha || !p.alpha) {  // (without alpha every pixel's top byte is 0)
+            for (int x = 0; x < p.w; ++x)
+                first[x] = static_cast<std::uint32_t>(255 - s[4 * x + 3]) << 24 | rgb(s + 4 * x);
+        } else {
+            for (int x = 0; x < p.w; ++x) {
+                const std::uint32_t a = s[4 * x + 3];
+                first[x] = pixels::div255(s[4 * x] * a) << 16 | pixels::div255(s[4 * x + 1] * a) << 8 |
+                    pixels::div255(s[4 * x + 2] * a);
+            }
         }
+    }
 }
 
 namespace {
