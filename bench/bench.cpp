@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "pictures.hpp"
 #include "probe.hpp"
 
 using namespace skorn;
@@ -611,6 +612,22 @@ std::vector<pair_case> cases() {
     all.push_back({"stamps/32x32", "sf_Image_copy", sprite_stamps, [sprites] { sprites(); make_sfml_sprite(); },
                    sprites_lib, sprites_sfml});
 #endif
+    // (The memcpy side copies the opaque sprite's rows: what a blend costs
+    // over a copy.)
+    const auto alpha_sprites = [] {
+        window(800, 600);
+        make_sprite();
+        bench_pictures::make_alpha_sprite();
+    };
+    all.push_back({"stamps/32x32_alpha", "memcpy", bench_pictures::alpha_stamps, alpha_sprites,
+                   bench_pictures::alpha_sprites_lib, sprites_memcpy});
+#ifdef SKORN_BENCH_SFML
+    all.push_back({"stamps/32x32_alpha", "sf_Image_copy_alpha", bench_pictures::alpha_stamps,
+                   [alpha_sprites] { alpha_sprites(); bench_pictures::make_sfml_alpha_sprite(); },
+                   bench_pictures::alpha_sprites_lib, bench_pictures::alpha_sprites_sfml});
+#endif
+    all.push_back({"load/png_800x600", "stbi_load_from_memory", 1, bench_pictures::make_png,
+                   bench_pictures::png_load_lib, bench_pictures::png_load_stb});
     all.push_back({"gap/SDL_BlitSurface_800x600", "memcpy", 1, stamps, [] { stamps_sdl(opaque, 800); }, copy_memcpy});
     all.push_back({"zoom/fire_grid_x4", "SDL_SoftStretch", 520 * 400, zoomed_fire_window, zoom_lib, zoom_sdl});
 #ifdef SKORN_BENCH_PEER

@@ -1,4 +1,4 @@
-// catch - the ninth lesson: a small game. Hold the arrow keys (or A and D)
+// catch - the tenth lesson: a small game. Hold the arrow keys (or A and D)
 // to fly the ship left and right and catch the falling stars; the score is
 // a number written with text. Escape ends the game, P pauses it.
 //

@@ -1,4 +1,4 @@
-// gameloop - the eighth lesson: a game loop. Each round of the loop waits
+// gameloop - the ninth lesson: a game loop. Each round of the loop waits
 // for something to happen (most often the timer, every 20 ms), takes every
 // other event that waits without waiting for more (gin.poll), asks which
 // keys are held down right now (gin.held), moves the dot by the time passed

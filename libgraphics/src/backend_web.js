@@ -293,7 +293,8 @@ var skornWeb = (function () {
       this.file = null;
       if (!bytes || this.filled !== bytes.length) return 0;
       try {
-        var url = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
+        var type = /\.png$/i.test(name) ? 'image/png' : 'image/bmp';
+        var url = URL.createObjectURL(new Blob([bytes], { type: type }));
         var a = document.createElement('a');
         a.href = url;
         a.download = name;

@@ -24,7 +24,7 @@ std::uint32_t lib::no_pixels[max_width];
 // The record of every canvas without pixels: size 0 x 0, so the pen can never
 // be placed and every drawing operation finds nothing to do. It is built
 // before any code runs (a constant) and never freed.
-detail::surface_ref detail::no_surface{nullptr, lib::no_pixels, 0, 0, 0, false, false, 0};
+detail::surface_ref detail::no_surface{nullptr, lib::no_pixels, 0, 0, 0, false, false, 0, false};
 
 detail::surface_ref* lib::window_pixels = nullptr;
 
@@ -254,8 +254,13 @@ void canvas::blitfrom(const canvas& c, int from_x, int from_y, int w, int h, int
     dst.h = src.h;
     if (!dst.clip_to(to.w, to.h, &src)) return;
     drew(dst.w * dst.h);
-    pixels::copy(src.in(from), from.stride, dst.in(to), to.stride, static_cast<int>(dst.w), static_cast<int>(dst.h),
-                 c.transp);
+    // A picture with alpha blends by it; the black key is for those without.
+    if (from.alpha)
+        pixels::blend(src.in(from), from.stride, dst.in(to), to.stride, static_cast<int>(dst.w),
+                      static_cast<int>(dst.h), to.alpha);
+    else
+        pixels::copy(src.in(from), from.stride, dst.in(to), to.stride, static_cast<int>(dst.w), static_cast<int>(dst.h),
+                     c.transp);
 }
 
 // One unsigned compare a side, as for the pen; a surface whose lock SDL

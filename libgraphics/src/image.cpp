@@ -1,7 +1,7 @@
-// image.cpp - a canvas to a file and a file to a canvas. Saving writes BMP;
-// loading chooses its decoder by the file's first bytes from `formats`. The
-// BMP file's bytes are in bmp.hpp; what reads and writes files is behind
-// backend.hpp.
+// image.cpp - a canvas to a file and a file to a canvas. Saving writes PNG
+// for a name ending in .png, else BMP; loading chooses its decoder by the
+// file's first bytes from `formats`. The files' bytes are in bmp.hpp and
+// png.hpp; what reads and writes files is behind backend.hpp.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "bmp.hpp"
 #include "graphics.hpp"
 #include "library.hpp"
+#include "png.hpp"
 
 namespace skorn {
 
@@ -26,6 +27,16 @@ unsigned char file_chunk[1 << 16];
 static_assert(sizeof file_chunk >= bmp::header_bytes && sizeof file_chunk >= (max_width * 3 + 3),
               "the chunk holds the header and any row");
 
+// What a decoder found a whole file to hold: the picture's size, whether it
+// has alpha, and (for a decoder that must decode to know the file good) the
+// decoded picture.
+struct found {
+    int w = 0;
+    int h = 0;
+    bool alpha = false;
+    png::image decoded;
+};
+
 // A kind of picture file load takes, known by its first bytes. Its functions
 // see the whole file as read so far, magic included.
 struct image_format {
@@ -35,27 +46,40 @@ struct image_format {
     // How many bytes of the file the decoder needs, given the first n (as
     // backend::file_read asks); 0 refuses the file.
     std::size_t (*wanted)(const unsigned char* d, std::size_t n);
-    // The size of the picture a whole file holds; false, if the file is none
-    // the decoder takes (of at most max_width x max_height).
-    bool (*measure)(const unsigned char* d, std::size_t n, int& w, int& h);
-    // The picture of a file that measure took, into pixels of its size.
-    void (*decode)(const unsigned char* d, std::size_t n, std::uint32_t* first, std::ptrdiff_t stride);
+    // What a whole file holds; false, if the file is none the decoder takes
+    // (of at most max_width x max_height).
+    bool (*check)(const unsigned char* d, std::size_t n, found& f);
+    // The picture of a file that check took, into pixels of its size; its
+    // alpha kept only with keep_alpha.
+    void (*decode)(const unsigned char* d, std::size_t n, const found& f, std::uint32_t* first, std::ptrdiff_t stride,
+                   bool keep_alpha);
 };
 
 constexpr image_format formats[] = {
     {"BM", 2, bmp::most_header_bytes,
      [](const unsigned char* d, std::size_t n) { return bmp::wanted_bytes(d, n, max_width, max_height); },
-     [](const unsigned char* d, std::size_t n, int& w, int& h) {
+     [](const unsigned char* d, std::size_t n, found& f) {
          bmp::layout l;
          if (!bmp::check(d, n, max_width, max_height, l)) return false;
-         w = l.w;
-         h = l.h;
+         f.w = l.w;
+         f.h = l.h;
          return true;
      },
-     [](const unsigned char* d, std::size_t n, std::uint32_t* first, std::ptrdiff_t stride) {
+     [](const unsigned char* d, std::size_t n, const found&, std::uint32_t* first, std::ptrdiff_t stride, bool) {
          bmp::layout l;
          if (bmp::check(d, n, max_width, max_height, l)) bmp::decode(d, l, first, stride);
      }},
+    {png::signature, sizeof png::signature, png::header_bytes,
+     [](const unsigned char* d, std::size_t n) { return png::wanted_bytes(d, n, max_width, max_height); },
+     [](const unsigned char* d, std::size_t n, found& f) {
+         if (!png::read(d, n, max_width, max_height, f.decoded)) return false;
+         f.w = f.decoded.w;
+         f.h = f.decoded.h;
+         f.alpha = f.decoded.alpha;
+         return true;
+     },
+     [](const unsigned char*, std::size_t, const found& f, std::uint32_t* first, std::ptrdiff_t stride,
+        bool keep_alpha) { png::to_pixels(f.decoded, first, stride, keep_alpha); }},
 };
 
 // What is read of every file before its format is chosen.
@@ -80,14 +104,28 @@ std::size_t wanted(const unsigned char* d, std::size_t n) {
     return f ? f->wanted(d, n) : 0;
 }
 
+// A name ending in .png, in any case.
+bool names_png(const string& file) {
+    if (file.size() < 4) return false;
+    const char* e = file.c_str() + file.size() - 4;
+    return e[0] == '.' && (e[1] | 0x20) == 'p' && (e[2] | 0x20) == 'n' && (e[3] | 0x20) == 'g';
+}
+
 }  // namespace
 
-// The file is written with the library's own encoder, row by row, to a file
-// the backend turns into the named one only once all of it is written.
+// The file is written to a name the backend turns into the named one only
+// once all of it is written: a BMP with the library's own encoder, row by
+// row; a PNG made whole in memory first.
 bool canvas::save(const string& file) const {
     const detail::surface_ref& s = *record;
     // A name with a NUL in it would quietly save under a shorter name.
     if (!has_pixels(s) || s.w == 0 || file.find('\0') != string::npos) return false;
+    if (names_png(file)) {
+        std::vector<unsigned char> bytes;
+        if (!png::write(s.first, s.stride, s.w, s.h, s.alpha, bytes)) return false;
+        backend::file* out = backend::file_begin(file, bytes.size());
+        return out && backend::file_end(out, backend::file_write(out, bytes.data(), bytes.size()));
+    }
     backend::file* out = backend::file_begin(file, bmp::file_bytes(s.w, s.h));
     if (!out) return false;
     const bool written =
@@ -103,10 +141,12 @@ bool canvas::load(const string& file) {
     std::vector<unsigned char> bytes;
     if (!backend::file_read(file, wanted, bytes)) return false;
     const image_format* f = format_of(bytes.data(), bytes.size());
-    int w = 0, h = 0;
-    if (!f || !f->measure(bytes.data(), bytes.size(), w, h) || !do_load(w, h)) return false;
-    const detail::surface_ref& s = *record;
-    f->decode(bytes.data(), bytes.size(), s.first, s.stride);
+    found p;
+    if (!f || !f->check(bytes.data(), bytes.size(), p) || !do_load(p.w, p.h)) return false;
+    // The window's pixels have no alpha: there the picture is shown over black.
+    detail::surface_ref& s = *record;
+    s.alpha = p.alpha && &s != lib::window_pixels;
+    f->decode(bytes.data(), bytes.size(), p, s.first, s.stride, s.alpha);
     return true;
 }
 

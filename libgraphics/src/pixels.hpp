@@ -1,8 +1,9 @@
 // pixels.hpp - the library's pixel rules for blocks, written once over a
 // picture's first pixel and stride for every platform: a box is a filled
-// block, a stamp a copied one, opaque or with black left out, and a zoomed
-// window's picture a scaled one. Internal: only canvas.cpp and window.cpp include it,
-// with every block already clipped to its pictures.
+// block, a stamp a copied one, opaque or with black left out, or blended
+// for a picture with alpha, and a zoomed window's picture a scaled one.
+// Internal: only canvas.cpp, window.cpp and png.cpp include it, with every
+// block already clipped to its pictures.
 //
 // The rules are SDL 1.2's for its 32-bit surfaces, which both of its
 // implementations share: a fill stores the colour word; an opaque copy moves
@@ -244,6 +245,128 @@ inline void copy(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uin
     } else {
         for (; h > 0; --h, from += from_stride, to += to_stride) key_row(from, to, w);
     }
+}
+
+// ---- pictures with alpha ----------------------------------------------------
+// A picture with alpha keeps in each pixel's top byte how see-through it is,
+// t = 255 - alpha (0 opaque), so that what is drawn on it (top byte 0) is
+// opaque. Stamped, a pixel of alpha a blends each channel with what is
+// under it: (s * a + d * (255 - a) + 127) / 255, so 0 leaves d, 255 gives s.
+// Where the picture under it has alpha too, the result is s over d: alpha
+// a + (da * (255 - a) + 127) / 255, and each channel the two colours
+// weighted by what each covers, (s * a * 255 + d * da * (255 - a) + k / 2) / k
+// with k = a * 255 + da * (255 - a): over an opaque d the same as above.
+
+// (x + 127) / 255 for x <= 255 * 255, without a division.
+constexpr std::uint32_t div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// s over an opaque d; the result is opaque (top byte 0). Red and blue are
+// worked in one word, 16 bits each.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = 255 - (s >> 24);
+    if (a == 255) return s;
+    if (a == 0) return d;
+    const std::uint32_t na = 255 - a;
+    std::uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    const std::uint32_t g = div255(((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na);
+    return rb | g << 8;
+}
+
+// s over a d with alpha of its own.
+inline std::uint32_t over_alpha(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = 255 - (s >> 24);
+    if (a == 255) return s;
+    if (a == 0) return d;
+    const std::uint32_t wd = (255 - (d >> 24)) * (255 - a);
+    const std::uint32_t k = a * 255 + wd;  // > 0, as a is
+    const auto mix = [&](int shift) {
+        return (((s >> shift) & 0xFFu) * a * 255 + ((d >> shift) & 0xFFu) * wd + k / 2) / k;
+    };
+    const std::uint32_t alpha = a + (wd + 127) / 255;
+    return (255 - alpha) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+}
+
+template <std::uint32_t (*Op)(std::uint32_t, std::uint32_t)>
+inline void blend_row(const std::uint32_t* s, std::uint32_t* d, int w) {
+    for (int i = 0; i < w; ++i) d[i] = Op(s[i], d[i]);
+}
+
+template <std::uint32_t (*Op)(std::uint32_t, std::uint32_t)>
+inline void blend_row_backwards(const std::uint32_t* s, std::uint32_t* d, int w) {
+    for (int i = w - 1; i >= 0; --i) d[i] = Op(s[i], d[i]);
+}
+
+#ifdef SKORN_PIXELS_AVX2
+// over() for 8 pixels at a time: channels in 16-bit lanes, the division
+// by 255 as in div255, every pixel worked (a of 0 or 255 gives d or s
+// exactly all the same).
+__attribute__((target("avx2"))) inline void blend_apart_avx2(const std::uint32_t* from, std::ptrdiff_t from_stride,
+                                                             std::uint32_t* to, std::ptrdiff_t to_stride, int w,
+                                                             int h) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ff = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    // Each pixel's top byte in all four of its 16-bit lanes, laid out as
+    // unpacking the low and the high 8 bytes of each 16 lays the channels.
+    const __m256i spread_lo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                               -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spread_hi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                                               11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    for (; h > 0; --h, from += from_stride, to += to_stride) {
+        int i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+            // s * a + d * t + 128 with a = 255 - t, then div255's shifts.
+            const __m256i t_lo = _mm256_shuffle_epi8(s, spread_lo), t_hi = _mm256_shuffle_epi8(s, spread_hi);
+            __m256i lo = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_sub_epi16(ff, t_lo)),
+                                 _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), t_lo)),
+                half);
+            __m256i hi = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_sub_epi16(ff, t_hi)),
+                                 _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), t_hi)),
+                half);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                                _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour));
+        }
+        for (; i < w; ++i) to[i] = over(from[i], to[i]);
+    }
+}
+#endif
+
+// Stamps w x h pixels (w, h > 0) of a picture with alpha from `from` onto
+// `to`; onto_alpha when `to` has alpha of its own. Overlapping blocks go in
+// memmove's order, as copy's do.
+inline void blend(const std::uint32_t* from, std::ptrdiff_t from_stride, std::uint32_t* to, std::ptrdiff_t to_stride,
+                  int w, int h, bool onto_alpha) {
+    const auto at = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uint32_t* from_end = from + (h - 1) * from_stride + w;
+    const std::uint32_t* to_end = to + (h - 1) * to_stride + w;
+    const bool overlap = at(to) < at(from_end) && at(from) < at(to_end);
+#ifdef SKORN_PIXELS_AVX2
+    if (!overlap && !onto_alpha && w >= 8 && has_avx2()) {
+        blend_apart_avx2(from, from_stride, to, to_stride, w, h);
+        return;
+    }
+#endif
+    const bool backwards = overlap && at(to) > at(from);
+    if (backwards) {
+        from += (h - 1) * from_stride;
+        to += (h - 1) * to_stride;
+        from_stride = -from_stride;
+        to_stride = -to_stride;
+    }
+    const auto row = backwards ? (onto_alpha ? blend_row_backwards<over_alpha> : blend_row_backwards<over>)
+                               : (onto_alpha ? blend_row<over_alpha> : blend_row<over>);
+    for (; h > 0; --h, from += from_stride, to += to_stride) row(from, to, w);
 }
 
 // A zoomed window: each of the w x h pixels (w, h > 0) of `from` becomes a

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "png_file.hpp"
 #include "probe.hpp"
 
 using namespace skorn;
@@ -274,7 +275,7 @@ const char* const utf8_pieces[] = {
 std::string folder;
 // The files saves may write in the folder, and beside them a FIFO, a link
 // to b.bmp and a link to nothing.
-const char* const leaves[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
+const char* const leaves[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.png"};
 const char* const others[] = {"fifo", "link", "dangling"};
 
 std::string in_folder(const char* leaf) { return folder + "/" + leaf; }
@@ -1241,9 +1242,63 @@ void run_child(std::uint8_t ending, input& in) {
     }
 }
 
+// Every pixel of two canvases the same, the top byte (alpha) too.
+bool same_words(const canvas& a, const canvas& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (pixel_at(a, x, y) != pixel_at(b, x, y)) return false;
+    return true;
+}
+
+// PNG: a small RGBA picture of the input's bytes loaded into a slot (so the
+// stamps meet canvases with alpha), or a slot's canvas saved as PNG and
+// loaded back the same, alpha and all.
+void png_op(canvas* c, int k, std::uint8_t which, input& in) {
+    folder_used = true;
+    const std::string name = in_folder("e.png");
+    if (which & 16) {
+        if (k == 0) return;
+        const int w = 1 + in.byte() % 16, h = 1 + in.byte() % 16;
+        std::vector<std::uint16_t> samples;
+        bool alpha = false;
+        for (int i = 0; i < w * h * 4; ++i) {
+            std::uint8_t v = in.byte();
+            if (i % 4 == 3 && (which & 32)) v = v < 128 ? 0 : 255;  // often wholly there or not at all
+            alpha = alpha || (i % 4 == 3 && v != 255);
+            samples.push_back(v);
+        }
+        const skorn_test::png_bytes b = skorn_test::png_encode(w, h, samples, skorn_test::png_spec(6, 8));
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, b.data(), b.size()) != static_cast<ssize_t>(b.size())) fail_plain("cannot write a PNG");
+        close(fd);
+        if (!slots[k]) slots[k].emplace();
+        if (!slots[k]->load(name) || slots[k]->width() != w || inside::pixels(*slots[k]).alpha != alpha)
+            fail("a good PNG did not load as it is", k, *slots[k]);
+        for (int i = 0; i < w * h; ++i) {
+            const std::uint32_t a = samples[4 * i + 3];
+            const std::uint32_t want = (alpha ? (255 - a) << 24 : 0) | samples[4 * i] << 16 | samples[4 * i + 1] << 8 | samples[4 * i + 2];
+            if (pixel_at(*slots[k], i % w, i / w) != want) fail("a PNG's pixel loaded wrongly", k, *slots[k]);
+        }
+        return;
+    }
+    if (!c) return;
+    const bool saved = c->save(name);
+    if (saved != (c->width() > 0)) fail("a PNG save was answered wrongly", k, *c);
+    if (!saved) return;
+    canvas back;
+    if (!back.load(name) || !same_words(back, *c) || inside::pixels(back).alpha != inside::pixels(*c).alpha) {
+        // The window's pixels may have a top byte of SDL's; its colours count.
+        bool colours = back.width() == c->width() && back.height() == c->height();
+        for (int y = 0; colours && y < c->height(); ++y)
+            for (int x = 0; colours && x < c->width(); ++x) colours = back.pixel(x, y) == c->pixel(x, y);
+        if (!colours || inside::pixels(*c).alpha) fail("a saved PNG did not load back the same", k, *c);
+    }
+}
+
 // The calls added for games and pictures: shapes, reading a pixel, numbers
 // as text, loading a picture, the window's zoom and title, the text scale,
-// UTF-8 text, and game input.
+// UTF-8 text, PNG, and game input.
 void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
     switch (op) {
         case 0: case 1: case 2: case 3: case 4: case 5: {  // shapes, any size, the pen stays
@@ -1283,7 +1338,7 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
             folder_used = true;
             const std::uint8_t sel = in.byte();
             static const char* const names[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "fifo", "link", "dangling", ""};
-            const std::string name = sel & 8 ? folder : in_folder(names[sel % 8]);
+            const std::string name = sel & 8 ? folder : in_folder(sel % 8 == 7 && (sel & 16) ? "e.png" : names[sel % 8]);
             const detail::surface_ref* had = &inside::pixels(*c);
             const int w = c->width(), h = c->height(), x = c->x(), y = c->y();
             if (!c->load(name) &&
@@ -1337,6 +1392,9 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
             if (c->y() < y || (c->y() == y && c->x() < x)) fail("text moved the pen back", k, *c);
             break;
         }
+        case 13:
+            png_op(c, k, which, in);
+            break;
         default: {  // game input: what is held, where the pointer is, the clock
             const int code = in.number(gout);
             (void)gin.held(code);

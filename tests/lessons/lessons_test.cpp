@@ -275,6 +275,48 @@ TEST(Examples, SpriteSaysWhenItCannotLoadTheFile) {
 }
 
 // ---------------------------------------------------------------------------
+// png_sprite: the ball, soft edges and all, blended over the stripes in the
+// middle and at each click (cut at the edge too); s saves the window as a
+// PNG that loads back as the frame shown.
+
+void stripes(skorn::canvas& c) {
+    using namespace skorn;
+    for (int x = 0; x < 240; x += 20) c << color(40 + x / 2, 90, 200 - x / 2) << move_to(x, 0) << box(19, 159);
+}
+
+TEST(Examples, PngSpriteBlendsTheBallOverTheStripes) {
+    const run_result r = replay(LESSON_PNG_SPRITE, "click left 30 40; click left 235 155; key s; key escape",
+                                with_args(LESSON_BALL));
+    ASSERT_EQ(r.status, 0);
+    using namespace skorn;
+    canvas ball;
+    ASSERT_TRUE(ball.load(LESSON_BALL));
+    ASSERT_EQ(ball.width(), 24);
+    canvas c(240, 160);
+    stripes(c);
+    c << stamp(ball, 108, 68) << color(255, 255, 255) << move_to(10, 20) << text("click to place a ball");
+    const picture first = drawn(c, r.dir + "/first.bmp");
+    c << stamp(ball, 18, 28);
+    const picture second = drawn(c, r.dir + "/second.bmp");
+    c << stamp(ball, 223, 143);
+    const picture third = drawn(c, r.dir + "/third.bmp");
+    EXPECT_TRUE(frames_match(r, std::vector<picture>{first, second, third}));
+    canvas saved;
+    ASSERT_TRUE(saved.load(r.dir + "/window.png"));
+    EXPECT_EQ(drawn(saved, r.dir + "/saved.bmp").px, third.px);
+}
+
+TEST(Examples, PngSpriteSaysWhenItCannotLoadTheFile) {
+    const run_result r = replay(LESSON_PNG_SPRITE, "click left 40 60; key escape", with_args("not-there.png"));
+    ASSERT_EQ(r.status, 0);
+    using namespace skorn;
+    canvas c(240, 160);
+    stripes(c);
+    c << color(255, 255, 255) << move_to(10, 80) << text("could not load not-there.png");
+    EXPECT_TRUE(frames_match(r, std::vector<picture>{drawn(c, r.dir + "/expected.bmp")})) << "no ball at a click";
+}
+
+// ---------------------------------------------------------------------------
 // gameloop: each round waits for an event (the 20 ms timer, most often),
 // takes the others waiting with poll, and moves the dot by the time passed
 // while a key is held (a letter too, whose release the events do not

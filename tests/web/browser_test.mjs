@@ -13,6 +13,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const PAGES = process.env.SKORN_PAGES;
@@ -528,6 +529,52 @@ describe("a learner's one-file program", () => {
     const sprite = readBmp(fs.readFileSync(new URL('./sprite/sprite.bmp', import.meta.url)));
     const want = (x, y) => (x >= 5 && x < 5 + sprite.w && y >= 7 && y < 7 + sprite.h
       ? sprite.pixel(x - 5, y - 7) : [0, 0, 80]).join();
+    await p.drawn((pic) => {
+      for (let y = 0; y < pic.h; ++y)
+        for (let x = 0; x < pic.w; ++x)
+          if (pic.pixel(x, y).join() !== want(x, y)) return `(${x},${y}) is ${pic.pixel(x, y)}, expected ${want(x, y)}`;
+      return true;
+    });
+    await p.page.keyboard.press('Escape');
+    await p.endsWith(0);
+    await p.close();
+  });
+});
+
+// A PNG's pixels, for the files the tests make themselves: 8-bit RGBA, each
+// row with filter 0 (as tools/assets/ball.py writes them).
+function readPng(bytes) {
+  let at = 8, w = 0, h = 0;
+  const idat = [];
+  while (at < bytes.length) {
+    const len = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+    if (type === 'IHDR') {
+      w = bytes.readUInt32BE(at + 8);
+      h = bytes.readUInt32BE(at + 12);
+      assert.deepEqual([bytes[at + 16], bytes[at + 17], bytes[at + 20]], [8, 6, 0], '8-bit RGBA, not interlaced');
+    }
+    if (type === 'IDAT') idat.push(bytes.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat)), rgba = Buffer.alloc(w * h * 4);
+  for (let y = 0; y < h; ++y) {
+    assert.equal(raw[y * (4 * w + 1)], 0, 'filter 0');
+    raw.copy(rgba, 4 * w * y, y * (4 * w + 1) + 1, (y + 1) * (4 * w + 1));
+  }
+  return { w, h, rgba };
+}
+
+describe('a PNG with alpha', () => {
+  test('the PNG beside its source is packaged with the page and blends by its alpha', async () => {
+    const p = await Program.open('own/loads-a-png', [64, 48]);
+    const ball = readPng(fs.readFileSync(new URL('./png/ball.png', import.meta.url)));
+    const stripe = (x) => (x % 8 < 4 ? [0, 40, 160] : [200, 40, 0]);
+    const want = (x, y) => {
+      const d = stripe(x);
+      if (x < 5 || y < 7 || x >= 5 + ball.w || y >= 7 + ball.h) return d.join();
+      const i = 4 * ((y - 7) * ball.w + (x - 5)), a = ball.rgba[i + 3];
+      return d.map((v, c) => Math.floor((ball.rgba[i + c] * a + v * (255 - a) + 127) / 255)).join();
+    };
     await p.drawn((pic) => {
       for (let y = 0; y < pic.h; ++y)
         for (let x = 0; x < pic.w; ++x)

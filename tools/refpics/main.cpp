@@ -139,22 +139,26 @@ const std::vector<entry>& entries() {
                 canvas pic;
                 if (pic.open(50, 20)) pic << box(20, 8);
                 gout << stamp(pic, 10, 10);),
-        PICTURE("transparent(on)", "transparent", "When on, black pixels of this canvas are left out when it is stamped.",
+        PICTURE("transparent(on)", "transparent", "When on, black pixels of this canvas are left out when it is stamped. A canvas with alpha (see load) goes by its alpha alone, on or off.",
                 canvas star(30, 30);
                 star << color(255, 255, 0) << move_to(0, 15) << line(29, 0) << move_to(15, 0) << line(0, 29);
                 gout << stamp(star, 10, 20);
                 star.transparent(true);
                 gout << color(80, 80, 200) << move_to(60, 20) << box(40, 30) << stamp(star, 65, 20);),
-        PICTURE("save(file)", "save", "Writes the picture to a BMP file, whole or not at all: false if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). A program that Ctrl-C or SIGTERM ends in the middle of a save leaves the old file too, with nothing beside it. This picture is the file it writes.",
+        PICTURE("save(file)", "save", "Writes the picture to a file, whole or not at all: a PNG if the name ends in .png (in any case), with the alpha of a canvas that has it (RGB for one without), else a BMP of 24 bits. False if it cannot, and a file already there is then left as it was (a folder, a FIFO or a device is refused at once). A program that Ctrl-C or SIGTERM ends in the middle of a save leaves the old file too, with nothing beside it. This picture is the file it writes.",
                 gout << color(255, 120, 0) << move_to(10, 10) << box(99, 49);
                 gout.save("picture.bmp");),
-        PICTURE("load(file)", "load", "Reads a BMP file into the canvas, which takes the picture's size and pixels (new ones: copies made before keep the old), the pen in the middle; colour and transparency stay. It reads what save writes and what paint programs save: 24 and 32 bits a pixel, or 1, 4 and 8 with a palette, uncompressed. False, and the canvas left as it was, for a file that is missing, not a picture it reads, shorter than its header says, or bigger than a canvas can be. Only the header and what it declares are read, so a long file that is no picture is refused at once, and bytes after the picture are left alone. On gout the window takes the picture's size, as gout.open would, and shows it at the next refresh; a picture whose window would be too large at the zoom asked for is refused, and the window stays as it was. A name without a folder is looked up in the current folder: ./run runs a program in the folder of its source, and a page carries the .bmp files beside its source. Here a sprite is saved, then loaded back and stamped twice.",
+        PICTURE("load(file)", "load", "Reads a BMP or PNG file into the canvas (which of the two its first bytes say), which takes the picture's size and pixels (new ones: copies made before keep the old), the pen in the middle; colour and transparency stay. It reads what save writes and what paint programs save: BMP of 24 and 32 bits a pixel, or 1, 4 and 8 with a palette, uncompressed; PNG of every kind (grey, colour, palette, with alpha or tRNS, 1 to 16 bits, interlaced; 16 bits keep their high byte). False, and the canvas left as it was, for a file that is missing, not a picture it reads, cut short or damaged anywhere (a PNG's every CRC is checked), or bigger than a canvas can be. Only the header and what it declares are read (a PNG's chunks up to IEND), so a long file that is no picture is refused at once, and bytes after the picture are left alone. On gout the window takes the picture's size, as gout.open would, and shows it at the next refresh; a picture whose window would be too large at the zoom asked for is refused, and the window stays as it was. A name without a folder is looked up in the current folder: ./run runs a program in the folder of its source, and a page carries the .bmp and .png files beside its source. Here a sprite is saved, then loaded back and stamped twice.",
                 canvas made(16, 12);
                 made << color(255, 200, 0) << move_to(0, 11) << line(8, -11) << line(7, 11) << line(-15, 0);
                 made.save("sprite.bmp");
                 canvas sprite;
                 if (sprite.load("sprite.bmp")) gout << stamp(sprite, 10, 10) << stamp(sprite, 60, 30);
                 if (!sprite.load("no-such-file.bmp")) gout << move_to(10, 65) << text("kept");),
+        NOTE_PICTURE("Pictures with alpha", "alpha", "A PNG can say of each pixel how much of it is there, its alpha: 0 not at all, 255 wholly. A canvas loaded from a PNG with any pixel not wholly there keeps its alpha, and a stamp of it blends each pixel with what is under it, channel by channel: (s * a + d * (255 - a) + 127) / 255, rounded so exactly (0 leaves what is under it, 255 covers it, black included, with no transparent(true)). Onto another canvas with alpha the two combine (alpha a + (da * (255 - a) + 127) / 255, the colours weighted by what each covers). What the pen draws on such a canvas is opaque; pixel(x, y) gives its colour alone; a PNG whose pixels are all opaque loads as the same picture in BMP would. The window's pixels have no alpha: gout.load shows such a picture over black. Here ball.png (a ball with a soft edge and a black rim) is stamped over stripes.",
+                     for (int x = 0; x < 120; x += 15) gout << color(40 + x, 90, 200 - x) << move_to(x, 0) << box(14, 69);
+                     canvas ball;
+                     if (ball.load("ball.png")) gout << stamp(ball, 10, 10) << stamp(ball, 50, 30) << stamp(ball, 100, 50);),
         PICTURE("set_color(r, g, b)", "set_color", "The function behind color: sets the drawing colour.",
                 gout.set_color(0, 255, 128);
                 gout.draw_box(40, 20);),
@@ -452,6 +456,15 @@ int main(int argc, char** argv) {
     if (chdir(argv[1]) != 0) {
         std::perror(argv[1]);
         return 1;
+    }
+    // The alpha example's picture, as a program finds it beside its source.
+    {
+        std::ifstream in(REFPICS_BALL, std::ios::binary);
+        std::ofstream out("ball.png", std::ios::binary);
+        if (!(out << in.rdbuf())) {
+            std::cerr << "refpics: cannot copy " << REFPICS_BALL << "\n";
+            return 1;
+        }
     }
     // The window's pictures show no mouse pointer (the dummy video driver
     // would paint it into them).

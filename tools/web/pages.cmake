@@ -2,9 +2,9 @@
 # in SKORN_WEB_PROGRAMS becomes build-folder/NAME/ (own/NAME/ for those) with
 # index.html, index.js and index.wasm, ready to be served as a plain folder.
 #
-# The pictures beside a page's source, the .bmp files in its folder (not in
-# folders below it), are packaged with the page: the program finds them under
-# their own names, as `canvas::load("sprite.bmp")`, the page's working folder
+# The pictures beside a page's source, the .bmp and .png files in its folder
+# (not in folders below it), are packaged with the page: the program finds
+# them under their own names, as `canvas::load("sprite.bmp")`, the page's working folder
 # being where they are. A picture added or changed is seen by the next build.
 set(SKORN_WEB_PROGRAMS "" CACHE STRING "One-file programs (paths) to build as pages too")
 
@@ -32,13 +32,13 @@ function(skorn_page target name source)
     LINK_DEPENDS "${SKORN_WEB_PAGE_PARTS};${name_js};${files}")
 endfunction()
 
-# Packages the .bmp files beside `source` into the page `target`: copied into
+# Packages the .bmp and .png files beside `source` into the page `target`: copied into
 # a folder of the target's own in the build (a copy follows its original:
 # CMake configures again when one changes, and the glob sees new ones), which
 # is embedded whole as the page's root folder. The copies' paths go to `out`.
 function(skorn_page_files target source out)
   get_filename_component(dir ${source} DIRECTORY)
-  file(GLOB pictures CONFIGURE_DEPENDS ${dir}/*.bmp ${dir}/*.BMP)
+  file(GLOB pictures CONFIGURE_DEPENDS ${dir}/*.bmp ${dir}/*.BMP ${dir}/*.png ${dir}/*.PNG)
   set(stage ${CMAKE_BINARY_DIR}/page-files/${target})
   # A picture no longer beside the source leaves the page too.
   file(GLOB staged ${stage}/*)

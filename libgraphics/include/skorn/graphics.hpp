@@ -58,6 +58,10 @@ using std::string;
 // A picture of 32-bit pixels (0x00RRGGBB) with a pen, a drawing colour and a
 // transparency switch. The window `gout` is a canvas; make your own for
 // drawing off screen. Copies share the pixels, each keeps its own pen.
+// A canvas loaded from a PNG with a see-through pixel keeps its alpha: a
+// stamp of it blends each channel, (s * a + d * (255 - a) + 127) / 255, so
+// alpha 0 leaves what is under it and 255 covers it, black included; what
+// the pen draws on it is opaque; the window shows such a picture over black.
 class canvas {
 public:
     constexpr canvas() {}                       // no surface yet, pen (0, 0), colour white
@@ -67,9 +71,9 @@ public:
     virtual ~canvas();                          // frees the pixels when no copy uses them
 
     bool open(unsigned width, unsigned height); // new black pixels of that size (gout: a window), pen in the middle; false if refused
-    bool save(const string& file) const;        // writes the picture as a BMP file, whole or not at all; false on failure
-    bool load(const string& file);              // takes a BMP file's size and pixels (gout: a window of that size), pen in the middle; false, and nothing changed, if it cannot
-    void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped
+    bool save(const string& file) const;        // writes the picture whole or not at all: PNG if the name ends in .png (any case; alpha kept), else BMP; false on failure
+    bool load(const string& file);              // takes a BMP or PNG file's size and pixels (gout: a window of that size), pen in the middle; false, and nothing changed, if it cannot
+    void transparent(bool on);                  // when on, black pixels are left out when this canvas is stamped; a canvas with alpha goes by its alpha alone
 
     void set_color(int r, int g, int b);        // the drawing colour; only the low 8 bits of each count
     bool move_point(int x, int y);              // moves the pen by (x, y); false, and no move, if outside

@@ -32,6 +32,8 @@ struct surface_ref {
     bool owned = false;                // freed with the last canvas that shares it
     bool locked = false;               // this record holds one lock of the surface
     long users = 0;                    // canvases holding it (no_surface counts none)
+    bool alpha = false;                // each pixel's top byte is 255 - its alpha (see
+                                       // pixels.hpp); else the top byte is 0 and unread
 };
 extern surface_ref no_surface;
 
