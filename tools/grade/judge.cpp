@@ -1,0 +1,175 @@
+// judge.cpp - the reasons. They name only what the run shows the same every
+// time (frames, script lines, virtual times, statuses), never a real time,
+// so that a class gives the same table each run.
+#include "judge.hpp"
+
+#include "picture.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace grade {
+namespace {
+
+std::string size_of(const picture& p) { return std::to_string(p.w) + "x" + std::to_string(p.h); }
+
+verdict fail(std::string reason) {
+    verdict v;
+    v.pass = false;
+    v.reason = std::move(reason);
+    return v;
+}
+
+std::string trimmed(std::string s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    const std::size_t b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The first line of what a program printed, short and on one line.
+std::string first_printed(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    if (line.size() > 60) line = line.substr(0, 60) + "...";
+    return line;
+}
+
+void save_pictures(verdict& v, const picture& e, const picture& a, int tolerance, const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    v.expected_png = folder + "/expected.png";
+    v.actual_png = folder + "/actual.png";
+    v.diff_png = folder + "/diff.png";
+    if (!save_png(v.expected_png, e)) v.expected_png.clear();
+    if (!save_png(v.actual_png, a)) v.actual_png.clear();
+    if (!save_png(v.diff_png, difference(e, a, tolerance))) v.diff_png.clear();
+}
+
+std::string frames_word(std::size_t n, bool marked) {
+    return std::to_string(n) + (marked ? " marked frame" : " frame") + (n == 1 ? "" : "s");
+}
+
+std::string frame_name(const frame_info& fr, bool marked) {
+    return marked ? "the frame marked " + fr.mark + " (frame " + std::to_string(fr.number) + ")"
+                  : "frame " + std::to_string(fr.number);
+}
+
+// How the run ended, when that alone fails it ("" when it ended well).
+std::string ending(const script_ref& s, const replayed& r) {
+    const outcome& o = r.how;
+    const std::string at = where(s, r.end_ms, r.end_line);
+    if (o.timed_out || o.status == 124)
+        return "never ended: still running " + std::to_string(replay_timeout_s) +
+               " s after it started, and the script never got past " + at + " (does it wait for events?)";
+    if (o.status == 69)
+        return "did not end when the window was closed after the script (does it end its loop when "
+               "gin >> ev fails?)";
+    if (o.status == 71)
+        return "crashed: " + (r.replay_said.empty() ? std::string("killed by a signal") : r.replay_said.substr(r.replay_said.find("killed") == std::string::npos ? 0 : r.replay_said.find("killed"))) +
+               ", " + at;
+    if (o.signal) return "crashed: killed by signal " + std::to_string(o.signal) + ", " + at;
+    if (o.status == 126 || o.status == 127) return "could not be started: " + r.replay_said;
+    if (o.status == 65 && !r.replay_said.empty()) return "stopped: " + r.replay_said;
+    if (o.status != 0) return "ended with status " + std::to_string(o.status) + " instead of 0, " + at;
+    return "";
+}
+
+}  // namespace
+
+std::string where(const script_ref& s, long long time_ms, int line) {
+    std::string w = "at " + std::to_string(time_ms) + " ms, ";
+    if (line <= 0) return w + "before " + s.name + "'s first line";
+    std::string text = line <= static_cast<int>(s.lines.size()) ? trimmed(s.lines[line - 1]) : "";
+    return w + "line " + std::to_string(line) + " of " + s.name + (text.empty() ? "" : ": " + text);
+}
+
+verdict judge_build(const built& b) {
+    if (b.ok) return verdict{};
+    return fail("does not compile: " + b.first_error);
+}
+
+verdict judge_waiting(double share) {
+    if (share <= busy_share) return verdict{};
+    return fail("busy-waiting: it keeps a processor busy while it has nothing to do (wait for events with "
+                "gin >> ev instead of asking again and again)");
+}
+
+verdict judge_run(const settings& opts, const script_ref& s, const replayed& r, const std::string& pictures) {
+    const std::string ended = ending(s, r);
+    if (!ended.empty()) {
+        verdict v = fail(ended);
+        v.time_ms = r.end_ms;
+        v.line = r.end_line;
+        return v;
+    }
+    const bool marked = any_marked(s.frames);
+    std::vector<const frame_info*> want, got;
+    for (const auto& fr : s.frames)
+        if (!marked || fr.mark != "-") want.push_back(&fr);
+    for (const auto& fr : r.frames)
+        if (!marked || fr.mark != "-") got.push_back(&fr);
+    if (got.empty() && !want.empty())
+        return fail("presented no " + std::string(marked ? "marked frame" : "frame") + " (expected " +
+                    frames_word(want.size(), marked) + "): does it refresh?");
+    const std::string count = want.size() == got.size() ? ""
+                              : "; it presented " + frames_word(got.size(), marked) + " where " +
+                                    frames_word(want.size(), marked) + " were expected";
+    for (std::size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        const frame_info& w = *want[i];
+        const frame_info& g = *got[i];
+        picture e, a;
+        if (!load_bmp(frame_path(s.frames_folder, w.number), e))
+            return fail("the reference's frame " + std::to_string(w.number) + " cannot be read");
+        if (!load_bmp(frame_path(r.frames_folder, g.number), a))
+            return fail(frame_name(g, marked) + " could not be saved");
+        std::string why;
+        if (e.w != a.w || e.h != a.h) {
+            why = i == 0 ? "window " + size_of(a) + ", expected " + size_of(e)
+                         : frame_name(g, marked) + " is " + size_of(a) + ", expected " + size_of(e) + " (" +
+                               where(s, g.time_ms, g.line) + ")";
+        } else {
+            const long n = count_differing(e, a, opts.tolerance_color);
+            if (n <= opts.tolerance_pixels) continue;
+            why = frame_name(g, marked) + " (" + where(s, g.time_ms, g.line) + ") differs from the expected one";
+            if (w.time_ms != g.time_ms) why += " (expected at " + std::to_string(w.time_ms) + " ms)";
+            why += " in " + std::to_string(n) + (n == 1 ? " pixel" : " pixels");
+        }
+        verdict v = fail(why + count);
+        v.frame = g.number;
+        v.time_ms = g.time_ms;
+        v.line = g.line;
+        save_pictures(v, e, a, opts.tolerance_color, pictures);
+        return v;
+    }
+    if (want.size() != got.size()) {
+        verdict v;
+        v.pass = false;
+        if (got.size() > want.size()) {
+            const frame_info& g = *got[want.size()];
+            v.reason = "presented " + frames_word(got.size(), marked) + ", expected " +
+                       frames_word(want.size(), marked) + ": " + frame_name(g, marked) + " (" +
+                       where(s, g.time_ms, g.line) + ") is one too many";
+            v.frame = g.number;
+            v.time_ms = g.time_ms;
+            v.line = g.line;
+        } else {
+            const frame_info& w = *want[got.size()];
+            v.reason = "presented " + frames_word(got.size(), marked) + ", expected " +
+                       frames_word(want.size(), marked) + ": " + frame_name(w, marked) + " (" +
+                       where(s, w.time_ms, w.line) + ") never came";
+            v.frame = w.number;
+            v.time_ms = w.time_ms;
+            v.line = w.line;
+        }
+        return v;
+    }
+    if (!opts.allow_output && !r.printed.empty())
+        return fail("printed on standard output: \"" + first_printed(r.printed) +
+                    "\" (a window program shows what it has to say in its window)");
+    return verdict{};
+}
+
+}  // namespace grade

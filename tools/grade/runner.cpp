@@ -1,0 +1,59 @@
+// runner.cpp - replay runs. Every frame is kept (--frames all), so that
+// each one can be compared and the count too; the log gives each frame's
+// time and script line.
+#include "runner.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace grade {
+
+bool fresh_work_folder(const std::string& files, const std::string& work) {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    if (!fs::create_directories(work, ec) && ec) return false;
+    if (!files.empty()) fs::copy(files, work, fs::copy_options::recursive, ec);
+    return !ec;
+}
+
+replayed run_replayed(const toolchain& t, const std::string& binary, const std::string& files,
+                      const std::string& script, const std::string& folder) {
+    replayed r;
+    r.folder = folder;
+    r.frames_folder = folder + "/frames";
+    r.log = folder + "/replay.log";
+    const std::string work = folder + "/work";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fresh_work_folder(files, work);
+    command c;
+    c.argv = {t.replay, "--frames", "all", "--out", r.frames_folder, "--log", r.log,
+              "--timeout", std::to_string(replay_timeout_s), script, "--", binary};
+    c.folder = work;
+    c.out_file = folder + "/stdout.txt";
+    c.err_file = folder + "/stderr.txt";
+    c.limit_s = replay_timeout_s + 15;  // replay's own limit, and its 5 s grace, first
+    r.how = run(c);
+    r.printed = read_text(c.out_file);
+    const std::string said = read_text(c.err_file);
+    for (std::size_t at = 0; at < said.size();) {
+        std::size_t end = said.find('\n', at);
+        if (end == std::string::npos) end = said.size();
+        if (said.compare(at, 8, "replay: ") == 0) r.replay_said = said.substr(at + 8, end - at - 8);
+        at = end + 1;
+    }
+    read_frames(r.frames_folder, r.log, r.frames);
+    std::ifstream log(r.log);
+    for (std::string line; std::getline(log, line);) {
+        long long t_ms = 0;
+        int n = 0;
+        if (std::sscanf(line.c_str(), "t=%lld", &t_ms) == 1) r.end_ms = t_ms;
+        if (std::sscanf(line.c_str(), "t=%lld line %d:", &t_ms, &n) == 2) r.end_line = n;
+    }
+    return r;
+}
+
+}  // namespace grade
