@@ -71,7 +71,7 @@ int check_scripts(const toolchain& t, const std::vector<std::string>& scripts, c
     for (const auto& s : scripts) {
         command c;
         // replay checks the whole script before it starts the program.
-        c.argv = {t.replay, "--frames", "none", s, "--", "/bin/true"};
+        c.argv = {t.replay, "--frames", "none", "--out", work + "/script-check", s, "--", "/bin/true"};
         c.err_file = work + "/script-check.txt";
         const outcome o = run(c);
         if (o.status != 0) {

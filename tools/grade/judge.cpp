@@ -67,9 +67,15 @@ std::string ending(const script_ref& s, const replayed& r) {
     if (o.status == 69)
         return "did not end when the window was closed after the script (does it end its loop when "
                "gin >> ev fails?)";
-    if (o.status == 71)
-        return "crashed: " + (r.replay_said.empty() ? std::string("killed by a signal") : r.replay_said.substr(r.replay_said.find("killed") == std::string::npos ? 0 : r.replay_said.find("killed"))) +
-               ", " + at;
+    if (o.status == 71) {
+        // replay says "the program was killed by signal 11 (SIGSEGV: ...)".
+        const std::size_t killed = r.replay_said.find("killed");
+        const std::string how = killed == std::string::npos ? "killed by a signal" : r.replay_said.substr(killed);
+        if (r.frames.empty()) return "crashed: " + how + ", before its first frame";
+        const frame_info& last = r.frames.back();
+        return "crashed: " + how + ", after frame " + std::to_string(last.number) + " (" +
+               where(s, last.time_ms, last.line) + ")";
+    }
     if (o.signal) return "crashed: killed by signal " + std::to_string(o.signal) + ", " + at;
     if (o.status == 126 || o.status == 127) return "could not be started: " + r.replay_said;
     if (o.status == 65 && !r.replay_said.empty()) return "stopped: " + r.replay_said;

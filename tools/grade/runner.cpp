@@ -22,19 +22,20 @@ bool fresh_work_folder(const std::string& files, const std::string& work) {
 replayed run_replayed(const toolchain& t, const std::string& binary, const std::string& files,
                       const std::string& script, const std::string& folder) {
     replayed r;
-    r.folder = folder;
-    r.frames_folder = folder + "/frames";
-    r.log = folder + "/replay.log";
-    const std::string work = folder + "/work";
+    // replay runs in the program's working folder: every path it gets is whole.
+    r.folder = fs::absolute(folder).lexically_normal().string();
+    r.frames_folder = r.folder + "/frames";
+    r.log = r.folder + "/replay.log";
+    const std::string work = r.folder + "/work";
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(r.folder, ec);
     fresh_work_folder(files, work);
     command c;
     c.argv = {t.replay, "--frames", "all", "--out", r.frames_folder, "--log", r.log,
               "--timeout", std::to_string(replay_timeout_s), script, "--", binary};
     c.folder = work;
-    c.out_file = folder + "/stdout.txt";
-    c.err_file = folder + "/stderr.txt";
+    c.out_file = r.folder + "/stdout.txt";
+    c.err_file = r.folder + "/stderr.txt";
     c.limit_s = replay_timeout_s + 15;  // replay's own limit, and its 5 s grace, first
     r.how = run(c);
     r.printed = read_text(c.out_file);

@@ -58,6 +58,10 @@ bool find_toolchain(toolchain& t, std::string& error) {
         for (const char* inc : {SKORN_GRADE_INCLUDE, SKORN_GRADE_INCLUDE "/skorn"})
             t.cflags.push_back(std::string("-isystem") + inc);
         t.libs.push_back(SKORN_GRADE_LIBRARY);
+        if (*SKORN_GRADE_SANITIZE) {
+            t.cflags.push_back(SKORN_GRADE_SANITIZE);
+            t.libs.push_back(SKORN_GRADE_SANITIZE);
+        }
         pkg = "pkg-config --libs sdl 2>&1";
     }
     if (!executable(t.replay)) {
