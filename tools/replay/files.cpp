@@ -55,44 +55,53 @@ bool read_script(const std::string& path, const std::string& name, std::string& 
     return true;
 }
 
-bool write_file(const std::string& path, const void* data, std::size_t size, std::string& error) {
+int open_for_writing(const std::string& path, std::string& error) {
     // Only a regular file is written: opening a pipe would wait for a reader
     // (O_NONBLOCK covers one made between the two calls).
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         error = "not a regular file";
-        return false;
+        return -1;
     }
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         error = reason(errno);
-        return false;
+        return -1;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         error = "not a regular file";
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool write_all(int fd, const void* data, std::size_t size, std::string& error) {
     const char* p = static_cast<const char*>(data);
     std::size_t left = size;
-    int err = 0;
-    while (left > 0 && !err) {
+    while (left > 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
+            error = reason(n < 0 ? errno : ENOSPC);
+            return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (close(fd) != 0 && !err) err = errno;
-    if (err) {
-        unlink(path.c_str());
-        error = reason(err);
-        return false;
-    }
     return true;
+}
+
+bool write_file(const std::string& path, const void* data, std::size_t size, std::string& error) {
+    int fd = open_for_writing(path, error);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, data, size, error);
+    if (close(fd) != 0 && ok) {
+        error = reason(errno);
+        ok = false;
+    }
+    if (!ok) unlink(path.c_str());
+    return ok;
 }
 
 bool save_bmp(SDL_Surface* surface, const std::string& path, const bmp_encoder& sdl,

@@ -21,6 +21,13 @@ constexpr std::size_t max_script_bytes = 1 << 20;
 bool read_script(const std::string& path, const std::string& name, std::string& text,
                  std::string& error);
 
+// Opens `path` to be written from its start, as a new or emptied regular
+// file; -1 with `error` set otherwise (a pipe is never opened).
+int open_for_writing(const std::string& path, std::string& error);
+
+// Writes all `size` bytes, or fails with `error` set.
+bool write_all(int fd, const void* data, std::size_t size, std::string& error);
+
 // Writes `size` bytes as the file `path`, or fails with `error` set and
 // leaves no file behind.  Only a regular file is written, never a pipe.
 bool write_file(const std::string& path, const void* data, std::size_t size, std::string& error);

@@ -1,5 +1,5 @@
-// The frames the program presents: counted, and the wanted ones saved as
-// BMP files.
+// The frames the program presents: counted, listed in frames.tsv with
+// their time, script line and marks, and the wanted ones saved as BMP files.
 #pragma once
 
 #include "script.hpp"
@@ -16,9 +16,17 @@ struct frames_state {
     bool in_present = false;
     bool in_set_mode = false;
     Uint32 frame = 0;
-    SDL_Surface* last_copy = nullptr;  // latest unsaved frame, for "last"
+    SDL_Surface* last_copy = nullptr;  // latest unsaved frame, for "last" and marks
     Uint32 last_copy_frame = 0;
     Uint32 not_saved = 0;
+    // frames.tsv: the latest frame's line waits for its marks until the next
+    // frame or the end; frame 0 holds the marks made before any frame.
+    int table = -1;  // the open file
+    bool table_failed = false;
+    bool row_pending = false;
+    Uint32 row_frame = 0, row_time = 0;
+    int row_line = 0;
+    std::string row_marks;
 };
 
 frames_state& frames();
@@ -27,7 +35,12 @@ frames_state& frames();
 // change are none.
 void present(SDL_Surface* surface);
 
-// Writes the kept copy of the latest frame, if it was not saved already.
+// A `mark` line: the latest frame (or frame 0, none yet) gets its name, and
+// is saved when marked frames are wanted.
+void mark_frame(const std::string& name, int line);
+
+// Writes the kept copy of the latest frame, if it was not saved already and
+// "last" is wanted, and frames.tsv's latest line.
 void flush_last_frame();
 
 }  // namespace replay

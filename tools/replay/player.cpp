@@ -51,6 +51,7 @@ advance_result advance() {
         case step_op::down: button_event(step, true); break;
         case step_op::up: button_event(step, false); break;
         case step_op::click: button_event(step, true); button_event(step, false); break;
+        case step_op::mark: mark_frame(step.name, step.line); break;
         case step_op::close: {
             SDL_Event ev;
             std::memset(&ev, 0, sizeof ev);
@@ -172,6 +173,14 @@ void play_until(std::uint64_t until) {
     timing_state& c = timing();
     while (s.pc < s.script.steps.size() && next_piece_time() <= until) advance();
     if (until > c.now) c.now = until;
+}
+
+void let_time_pass(std::uint64_t ms) {
+    std::lock_guard<std::recursive_timed_mutex> lock(session().mutex);
+    if (player().pace_clock)
+        play_until(static_cast<std::uint64_t>(timing().now) + ms);
+    else
+        timing().now += ms;
 }
 
 // After the script: close the window once, then report "no event".

@@ -38,6 +38,10 @@ advance_result advance();
 // REPLAY_PACE=clock: the clock moves to `until`, and the script with it.
 void play_until(std::uint64_t until);
 
+// The program lets `ms` pass (SDL_Delay, a sleep): the clock moves, and
+// with REPLAY_PACE=clock the script with it.
+void let_time_pass(std::uint64_t ms);
+
 // After the script: close the window once, then report "no event".
 bool end_of_script();
 

@@ -92,11 +92,7 @@ void SDL_Delay(Uint32 ms) {
     PASS_SDL_CALLS(SDL_Delay, ms);
     session_state& s = use();
     if (std::this_thread::get_id() != s.main_thread) return REAL(SDL_Delay)(ms);
-    std::lock_guard<std::recursive_timed_mutex> lock(s.mutex);
-    if (player().pace_clock)
-        play_until(static_cast<std::uint64_t>(timing().now) + ms);
-    else
-        timing().now += ms;
+    let_time_pass(ms);
 }
 
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param) {

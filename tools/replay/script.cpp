@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace replay {
@@ -119,6 +120,7 @@ private:
     std::string& error_;
     int line_ = 0;
     std::uint64_t waited_ = 0;  // the waits so far, in ms
+    std::set<std::string> mark_names_;
 };
 
 bool script_parser::number(const std::string& word, const char* what, std::uint64_t max,
@@ -325,6 +327,18 @@ bool script_parser::line(int number_, const std::string& raw) {
         step.op = step_op::wait;
         step.count = static_cast<std::uint32_t>(ms);
         out_.steps.push_back(step);
+    } else if (cmd == "mark") {
+        if (!args(0, 1)) return false;
+        // Names go into frames.tsv, so they hold no tab, blank or comma.
+        step.name = w.size() == 2 ? w[1] : "line" + std::to_string(line_);
+        if (step.name.size() > 64) return fail("mark name \"" + step.name + "\" is longer than 64 characters");
+        for (char c : step.name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' && c != ':')
+                return fail("bad mark name \"" + step.name + "\" (letters, digits, _ - . :)");
+        if (!mark_names_.insert(step.name).second)
+            return fail("mark name \"" + step.name + "\" is used twice");
+        step.op = step_op::mark;
+        out_.steps.push_back(step);
     } else if (cmd == "close" || cmd == "quit") {
         if (!args(0, 0)) return false;
         step.op = step_op::close;
@@ -368,9 +382,9 @@ bool frame_spec::wants(std::uint32_t frame) const {
 bool parse_frames(const std::string& spec, frame_spec& out, std::string& error) {
     out = frame_spec();
     if (spec == "all") { out.all = true; return true; }
-    if (spec == "none") return true;
+    if (spec == "none") { out.none = true; return true; }
     auto bad = [&] {
-        error = "bad frame list \"" + spec + "\" (all, none, last, or numbers and ranges like 1,5,10-20)";
+        error = "bad frame list \"" + spec + "\" (all, none, last, marked, or numbers and ranges like 1,5,10-20)";
         return false;
     };
     auto num = [](const std::string& s, std::uint32_t& v) {
@@ -388,6 +402,8 @@ bool parse_frames(const std::string& spec, frame_spec& out, std::string& error) 
         std::string item = spec.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         if (item == "last") {
             out.last = true;
+        } else if (item == "marked") {
+            out.marked = true;
         } else {
             std::size_t dash = item.find('-');
             std::uint32_t a, b;

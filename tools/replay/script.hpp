@@ -20,6 +20,7 @@ enum class step_op {
     tick,     // fire the program's timer `count` times
     wait,     // let `count` milliseconds pass
     close,    // the window manager closes the window (SDL_QUIT)
+    mark,     // marks the last frame presented as one to compare; no event
 };
 
 struct script_step {
@@ -35,6 +36,7 @@ struct script_step {
     int x = 0, y = 0;
     // tick count or wait milliseconds
     std::uint32_t count = 0;
+    std::string name;           // a mark's
 };
 
 struct parsed_script {
@@ -49,10 +51,12 @@ bool parse_script(const std::string& text, const std::string& name, parsed_scrip
                   std::string& error);
 
 // Which presented frames to save: "all", "none", or a list such as
-// "1,5,10-20,last".
+// "1,5,10-20,marked,last".
 struct frame_spec {
+    bool none = false;
     bool all = false;
     bool last = false;
+    bool marked = false;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     bool wants(std::uint32_t frame) const;
 };

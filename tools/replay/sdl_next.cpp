@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace replay {
 
@@ -58,6 +59,22 @@ bool from_sdl(void* caller) {
     }();
     auto a = reinterpret_cast<std::uintptr_t>(caller);
     return a >= sdl.begin && a < sdl.end;
+}
+
+bool from_any_sdl(void* caller) {
+    // Asked on the main thread only, mostly from the same few places.
+    static void* last = nullptr;
+    static bool last_answer = false;
+    if (caller == last) return last_answer;
+    Dl_info info;
+    bool sdl = false;
+    if (dladdr(caller, &info) && info.dli_fname) {
+        const char* base = std::strrchr(info.dli_fname, '/');
+        sdl = std::strncmp(base ? base + 1 : info.dli_fname, "libSDL", 6) == 0;
+    }
+    last = caller;
+    last_answer = sdl;
+    return sdl;
 }
 
 }  // namespace replay

@@ -25,6 +25,10 @@ F next_symbol(const char* name) {
 // than play the script, move the virtual clock or count as frames.
 bool from_sdl(void* caller);
 
+// True when the call comes from any of SDL's libraries (SDL 1.2, or SDL 2
+// behind a compatibility layer), whose own clocks and sleeps stay real.
+bool from_any_sdl(void* caller);
+
 }  // namespace replay
 
 // The real SDL function `name`, looked up once.

@@ -4,8 +4,8 @@
 // Settings come from the environment (the `replay` launcher sets them):
 //   REPLAY_SCRIPT       script file (required)
 //   REPLAY_SCRIPT_NAME  name used in messages (default: REPLAY_SCRIPT)
-//   REPLAY_FRAMES       all | none | list such as 1,5,10-20,last (default last)
-//   REPLAY_OUT          folder for frame-NNNNNN.bmp (default .)
+//   REPLAY_FRAMES       all | none | list such as 1,5,10-20,marked,last (default last)
+//   REPLAY_OUT          folder for frame-NNNNNN.bmp and frames.tsv (default .)
 //   REPLAY_LOG          file that gets a line per notable call, "-" = stderr
 //   REPLAY_PACE         reads (default) | clock: when the script plays
 
@@ -101,8 +101,8 @@ void configure() {
     }
 }
 
-// A frame that could not be saved fails a run the program itself ended with
-// status 0 (a failure of its own says more).  Registered before main, so it
+// A frame (or frames.tsv) that could not be saved fails a run the program
+// itself ended with status 0 (a failure of its own says more).  Registered before main, so it
 // runs after everything else at exit, the last frame's saving included.
 void at_exit(int status, void*) {
     session_state& s = session();
@@ -112,7 +112,7 @@ void at_exit(int status, void*) {
         flush_last_frame();
     }
     const Uint32 not_saved = frames().not_saved;
-    if (not_saved == 0 || status != 0) return;
+    if ((not_saved == 0 && !frames().table_failed) || status != 0) return;
     if (not_saved > 1)
         std::fprintf(stderr, "replay: %u frames in all could not be saved\n",
                      static_cast<unsigned>(not_saved));

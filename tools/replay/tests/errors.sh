@@ -94,6 +94,7 @@ done <<TABLE
 --frobnicate s.txt -- $PROBE|unknown option --frobnicate
 --script-text key|no program given
 --out|--out needs a value
+--wrap-arg|--wrap-arg needs a value
 TABLE
 msg=$("$REPLAY" no-such-script.txt -- "$PROBE" 2>&1)
 expect_eq "missing script: status" 65 $?

@@ -6,14 +6,14 @@
 frames_for() { # SPEC -> the frame files saved
     rm -rf out
     "$REPLAY" --frames "$1" --out out --script-text "key a; key b" -- "$PROBE" --timer 0 >/dev/null
-    (cd out 2>/dev/null && echo frame-*.bmp)
+    if [[ -d out ]]; then (cd out && echo frame-*.bmp); else echo "(no folder)"; fi
 }
 while read -r spec expected; do
     expect_eq "--frames $spec" "$expected" "$(frames_for "$spec")"
 done <<'TABLE'
 last      frame-000006.bmp
 all       frame-000001.bmp frame-000002.bmp frame-000003.bmp frame-000004.bmp frame-000005.bmp frame-000006.bmp
-none      frame-*.bmp
+none      (no folder)
 2,4-5     frame-000002.bmp frame-000004.bmp frame-000005.bmp
 1,last    frame-000001.bmp frame-000006.bmp
 5-99      frame-000005.bmp frame-000006.bmp
@@ -40,7 +40,7 @@ rm -rf out
 msg=$(full_disk --out out --script-text "key a" -- "$PROBE" --timer 0)
 expect_eq "full disk: status" 73 $?
 expect_eq "full disk: message" "replay: cannot save frame 4 as $PWD/out/frame-000004.bmp: File too large" "$msg"
-expect_eq "full disk: no frame left" "" "$(ls out)"
+expect_eq "full disk: no frame left" "frames.tsv" "$(ls out)"
 msg=$(full_disk --frames all --out out --script-text "key a" -- "$PROBE" --timer 0)
 expect_eq "full disk, all frames: status" 73 $?
 expect_eq "full disk, all frames: message" "replay: cannot save frame 1 as $PWD/out/frame-000001.bmp: File too large

@@ -9,4 +9,9 @@ expect_eq "status" 0 $?
 expect_eq "events" "$plain" "$wrapped"
 expect_eq "frames" "$(cd plain && echo frame-*.bmp)" "$(cd vg && echo frame-*.bmp)"
 
+# libc's clocks behind valgrind's own replacements: the same virtual times.
+script="tick; key s; key w; tick; key t; key escape"
+expect_eq "clocks" "$("$REPLAY" --frames none --script-text "$script" -- "$CLOCKS")" \
+    "$("$REPLAY" --frames none --wrap "valgrind -q --error-exitcode=9" --script-text "$script" -- "$CLOCKS")"
+
 finish
