@@ -154,6 +154,24 @@ class Grading(unittest.TestCase):
                 got = [line.split("\t")[1] for line in tsv(os.path.join(self.dir, "grading", "grades.tsv"))[1:]]
                 self.assertEqual(got, verdicts)
 
+    def test_marks_compare_the_marked_frames_and_the_count(self):
+        write(self.dir, {"marked.txt": "wait 20\nmark first\nwait 40\nmark last\nkey escape\n"})
+        cases = {
+            "between": (variant("<< refresh;", "; if (n == 2) gout << move_to(0, 0) << dot; gout << refresh;"),
+                        "PASS\t-\t-\t-\t-\t-"),
+            "twice": (CASES["twice"][0],
+                      "FAIL\tpresented 6 frames, expected 3 frames: frame 4 (at 40 ms, line 3 of marked.txt: wait 40) "
+                      "is one too many\tmarked.txt\t4\t40\t3"),
+            "last": (variant("<< refresh;", "; if (n == 3) gout << move_to(0, 0) << dot; gout << refresh;"),
+                     "FAIL\tframe 3 marked last (at 60 ms, line 3 of marked.txt: wait 40) differs "
+                     "from the expected one in 1 pixel\tmarked.txt\t3\t60\t3"),
+        }
+        self.class_folder(cases)
+        run = grade("--solution", "solution.cpp", "--script", "marked.txt", "students", cwd=self.dir)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(tsv(os.path.join(self.dir, "grading", "grades.tsv"))[1:],
+                         [name + "\t" + line for name, (_, line) in sorted(cases.items())])
+
     def test_a_student_check_against_a_pack_gives_the_teachers_verdict(self):
         picked = {name: CASES[name] for name in ("right", "twice", "size")}
         students = self.class_folder(picked)

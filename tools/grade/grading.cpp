@@ -17,8 +17,10 @@ namespace grade {
 namespace {
 
 constexpr double build_limit_s = 120;
-// The waiting check: a moment to start, then the span measured.
-constexpr double settle_s = 0.3, span_s = 1.0;
+// The waiting check: a moment to start, then the span measured (half a
+// second is 50 of the clock's ticks: an idle program shows 0 to 2 of them,
+// a busy one 50; the class waits for these, two cores at a time).
+constexpr double settle_s = 0.25, span_s = 0.5;
 
 std::string files_of(const program& p) { return p.folder ? fs::absolute(p.source).string() : ""; }
 
@@ -109,7 +111,7 @@ int make_reference(const toolchain& t, const program& solution, const std::vecto
     std::vector<replayed> runs(scripts.size());
     in_parallel(static_cast<int>(scripts.size()), jobs, [&](int i) {
         runs[i] = run_replayed(t, fs::absolute(binary).string(), files_of(solution), fs::absolute(scripts[i]).string(),
-                               dir + "/" + names[i]);
+                               "all", dir + "/" + names[i]);
     });
     // The solution is held to the same rules as a submission, against itself.
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -159,7 +161,8 @@ std::vector<student_result> grade_all(const toolchain& t, const reference& ref, 
         if (!results[i].built.pass) return;
         const script_ref& s = ref.scripts[j];
         const std::string dir = work + "/students/" + students[i].name + "/" + s.name;
-        const replayed r = run_replayed(t, binaries[i], files_of(students[i]), fs::absolute(s.path).string(), dir);
+        const replayed r = run_replayed(t, binaries[i], files_of(students[i]), fs::absolute(s.path).string(),
+                                        any_marked(s.frames) ? "marked" : "all", dir);
         results[i].runs[j] = judge_run(ref.opts, s, r, dir + "/pictures");
         if (results[i].runs[j].pass) remove_frames(r);
     });

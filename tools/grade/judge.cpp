@@ -53,8 +53,7 @@ std::string frames_word(std::size_t n, bool marked) {
 }
 
 std::string frame_name(const frame_info& fr, bool marked) {
-    return marked ? "the frame marked " + fr.mark + " (frame " + std::to_string(fr.number) + ")"
-                  : "frame " + std::to_string(fr.number);
+    return "frame " + std::to_string(fr.number) + (marked ? " marked " + fr.mark : "");
 }
 
 // How the run ended, when that alone fails it ("" when it ended well).
@@ -111,21 +110,38 @@ verdict judge_run(const settings& opts, const script_ref& s, const replayed& r, 
         v.line = r.end_line;
         return v;
     }
+    // The frames compared: the marked ones when the script has marks, else
+    // all; the count of all presented frames is compared either way, so
+    // that two refreshes a tick fail. Frame 0 is a mark before any frame.
     const bool marked = any_marked(s.frames);
-    std::vector<const frame_info*> want, got;
-    for (const auto& fr : s.frames)
+    std::vector<const frame_info*> want, got, all_want, all_got;
+    for (const auto& fr : s.frames) {
         if (!marked || fr.mark != "-") want.push_back(&fr);
-    for (const auto& fr : r.frames)
+        if (fr.number > 0) all_want.push_back(&fr);
+    }
+    for (const auto& fr : r.frames) {
         if (!marked || fr.mark != "-") got.push_back(&fr);
-    if (got.empty() && !want.empty())
-        return fail("presented no " + std::string(marked ? "marked frame" : "frame") + " (expected " +
-                    frames_word(want.size(), marked) + "): does it refresh?");
-    const std::string count = want.size() == got.size() ? ""
-                              : "; it presented " + frames_word(got.size(), marked) + " where " +
-                                    frames_word(want.size(), marked) + " were expected";
+        if (fr.number > 0) all_got.push_back(&fr);
+    }
+    if (all_got.empty() && !all_want.empty())
+        return fail("presented no frame (expected " + frames_word(all_want.size(), false) + "): does it refresh?");
+    const std::string count = all_want.size() == all_got.size()
+                                  ? ""
+                                  : "; it presented " + frames_word(all_got.size(), false) + " where " +
+                                        frames_word(all_want.size(), false) + " were expected";
     for (std::size_t i = 0; i < want.size() && i < got.size(); ++i) {
         const frame_info& w = *want[i];
         const frame_info& g = *got[i];
+        if (w.number == 0 || g.number == 0) {
+            if (w.number == g.number) continue;
+            verdict v = fail(w.number == 0 ? frame_name(g, marked) + " came before any frame was expected (" +
+                                                 where(s, g.time_ms, g.line) + ")" + count
+                                           : "no frame yet at the mark " + w.mark + " (" +
+                                                 where(s, g.time_ms, g.line) + ")" + count);
+            v.time_ms = g.time_ms;
+            v.line = g.line;
+            return v;
+        }
         picture e, a;
         if (!load_bmp(frame_path(s.frames_folder, w.number), e))
             return fail("the reference's frame " + std::to_string(w.number) + " cannot be read");
@@ -150,21 +166,26 @@ verdict judge_run(const settings& opts, const script_ref& s, const replayed& r, 
         save_pictures(v, e, a, opts.tolerance_color, pictures);
         return v;
     }
-    if (want.size() != got.size()) {
+    if (want.size() != got.size() || all_want.size() != all_got.size()) {
+        // Marked frames missing or extra, or only the count: say where the
+        // frames part.
         verdict v;
         v.pass = false;
-        if (got.size() > want.size()) {
-            const frame_info& g = *got[want.size()];
-            v.reason = "presented " + frames_word(got.size(), marked) + ", expected " +
-                       frames_word(want.size(), marked) + ": " + frame_name(g, marked) + " (" +
+        const auto& w_list = all_want.size() != all_got.size() ? all_want : want;
+        const auto& g_list = all_want.size() != all_got.size() ? all_got : got;
+        const bool by_mark = all_want.size() == all_got.size() && marked;
+        if (g_list.size() > w_list.size()) {
+            const frame_info& g = *g_list[w_list.size()];
+            v.reason = "presented " + frames_word(g_list.size(), by_mark) + ", expected " +
+                       frames_word(w_list.size(), by_mark) + ": " + frame_name(g, by_mark) + " (" +
                        where(s, g.time_ms, g.line) + ") is one too many";
             v.frame = g.number;
             v.time_ms = g.time_ms;
             v.line = g.line;
         } else {
-            const frame_info& w = *want[got.size()];
-            v.reason = "presented " + frames_word(got.size(), marked) + ", expected " +
-                       frames_word(want.size(), marked) + ": " + frame_name(w, marked) + " (" +
+            const frame_info& w = *w_list[g_list.size()];
+            v.reason = "presented " + frames_word(g_list.size(), by_mark) + ", expected " +
+                       frames_word(w_list.size(), by_mark) + ": " + frame_name(w, by_mark) + " (" +
                        where(s, w.time_ms, w.line) + ") never came";
             v.frame = w.number;
             v.time_ms = w.time_ms;

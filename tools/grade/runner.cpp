@@ -1,6 +1,6 @@
-// runner.cpp - replay runs. Every frame is kept (--frames all), so that
-// each one can be compared and the count too; the log gives each frame's
-// time and script line.
+// runner.cpp - replay runs: the frames compared are saved, and replay's
+// frames.tsv (or, from an older replay, its log) gives every frame's time,
+// script line and marks.
 #include "runner.hpp"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ bool fresh_work_folder(const std::string& files, const std::string& work) {
 }
 
 replayed run_replayed(const toolchain& t, const std::string& binary, const std::string& files,
-                      const std::string& script, const std::string& folder) {
+                      const std::string& script, const std::string& frames, const std::string& folder) {
     replayed r;
     // replay runs in the program's working folder: every path it gets is whole.
     r.folder = fs::absolute(folder).lexically_normal().string();
@@ -31,7 +31,7 @@ replayed run_replayed(const toolchain& t, const std::string& binary, const std::
     fs::create_directories(r.folder, ec);
     fresh_work_folder(files, work);
     command c;
-    c.argv = {t.replay, "--frames", "all", "--out", r.frames_folder, "--log", r.log,
+    c.argv = {t.replay, "--frames", frames, "--out", r.frames_folder, "--log", r.log,
               "--timeout", std::to_string(replay_timeout_s), script, "--", binary};
     c.folder = work;
     c.out_file = r.folder + "/stdout.txt";

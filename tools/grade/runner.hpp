@@ -28,10 +28,11 @@ struct replayed {
 // this bounds one that never reaches it (never reads events).
 constexpr int replay_timeout_s = 20;
 
-// Runs `binary` with `work` as its working folder (made a copy of `files`,
-// the program's folder, when given) on `script`; everything goes in `folder`.
+// Runs `binary` on `script` with a working folder of its own (a copy of
+// `files`, the program's folder, when given), saving the frames `frames`
+// names (replay's --frames); everything goes in `folder`.
 replayed run_replayed(const toolchain& t, const std::string& binary, const std::string& files,
-                      const std::string& script, const std::string& folder);
+                      const std::string& script, const std::string& frames, const std::string& folder);
 
 // A fresh working folder for a program: a copy of its own folder (files it
 // reads), or empty for a one-file program.
