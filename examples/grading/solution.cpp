@@ -11,7 +11,7 @@ const int paddle_x = 10, paddle_w = 6, paddle_h = 50, ball = 6;
 
 int main() {
     gout.open(width, height);
-    int bx = width / 2, by = height / 2, dx = 3, dy = 2;
+    int bx = width / 2, by = height / 2, dx = -3, dy = 2;
     int py = height / 2 - paddle_h / 2;
     int score = 0;
     gin.timer(20);
@@ -35,7 +35,7 @@ int main() {
         gout << color(0, 0, 0) << move_to(0, 0) << box(width - 1, height - 1);
         gout << color(255, 255, 255) << move_to(paddle_x, py) << box(paddle_w - 1, paddle_h - 1);
         gout << color(255, 200, 0) << move_to(bx, by) << box(ball - 1, ball - 1);
-        gout << color(200, 200, 200) << move_to(300, 10) << text("score: " + std::to_string(score));
+        gout << color(200, 200, 200) << move_to(300, 30) << text("score: " + std::to_string(score));
         gout << refresh;
     }
     return 0;

@@ -7,7 +7,7 @@
 using namespace skorn;
 
 struct game {
-    int bx = 200, by = 150, dx = 3, dy = 2;
+    int bx = 200, by = 150, dx = -3, dy = 2;
     int py = 125;
     int score = 0;
 };
@@ -33,7 +33,7 @@ void draw(const game& g) {
     gout << color(0, 0, 0) << move_to(0, 0) << box(399, 299);
     gout << color(255, 255, 255) << move_to(10, g.py) << box(5, 49);
     gout << color(255, 200, 0) << move_to(g.bx, g.by) << box(5, 5);
-    gout << color(200, 200, 200) << move_to(300, 10) << text("score: " + std::to_string(g.score));
+    gout << color(200, 200, 200) << move_to(300, 30) << text("score: " + std::to_string(g.score));
     gout << refresh;
 }
 
