@@ -52,6 +52,11 @@ CASES = {
                         "for (;;) { if (!(gin >> ev)) continue;"),
                 "FAIL\tdid not end when the window was closed after the script (does it end its loop when "
                 "gin >> ev fails?)\tverdicts.txt\t-\t60\t2"),
+    # Never reading its events, it never gets to the script's end: the
+    # timeout (8 s here, past the 5 s a program gets after the close) stops it.
+    "stuck": (variant("gin.timer(20);", "gin.timer(20); for (;;) {}"),
+              "FAIL\tnever ended: still running 8 s after it started, stuck at 0 ms, before verdicts.txt's "
+              "first line (does it wait for events?)\tverdicts.txt\t-\t0\t-"),
     "printing": (variant("++n;", "++n; std::printf(\"tick %d\\n\", n);", "#include <cstdio>\n"),
                  "FAIL\tprinted on standard output: \"tick 1\" (a window program shows what it has to "
                  "say in its window)\tverdicts.txt\t-\t-\t-"),
@@ -129,7 +134,7 @@ class Grading(unittest.TestCase):
             name + "\t" + line for name, (_, line) in sorted(CASES.items())]
         tables = []
         for jobs in ("0", "2"):
-            run = grade("--solution", "solution.cpp", "--script", "verdicts.txt", "--jobs", jobs,
+            run = grade("--solution", "solution.cpp", "--script", "verdicts.txt", "--jobs", jobs, "--timeout", "8",
                         "--out", "out-" + jobs, "students", cwd=self.dir)
             self.assertEqual(run.returncode, 0, run.stderr)
             self.assertEqual(tsv(os.path.join(self.dir, "out-" + jobs, "grades.tsv")), expected)

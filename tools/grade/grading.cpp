@@ -111,7 +111,7 @@ int make_reference(const toolchain& t, const program& solution, const std::vecto
     std::vector<replayed> runs(scripts.size());
     in_parallel(static_cast<int>(scripts.size()), jobs, [&](int i) {
         runs[i] = run_replayed(t, fs::absolute(binary).string(), files_of(solution), fs::absolute(scripts[i]).string(),
-                               "all", dir + "/" + names[i]);
+                               "all", opts.timeout_s, dir + "/" + names[i]);
     });
     // The solution is held to the same rules as a submission, against itself.
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -162,7 +162,7 @@ std::vector<student_result> grade_all(const toolchain& t, const reference& ref, 
         const script_ref& s = ref.scripts[j];
         const std::string dir = work + "/students/" + students[i].name + "/" + s.name;
         const replayed r = run_replayed(t, binaries[i], files_of(students[i]), fs::absolute(s.path).string(),
-                                        any_marked(s.frames) ? "marked" : "all", dir);
+                                        any_marked(s.frames) ? "marked" : "all", ref.opts.timeout_s, dir);
         results[i].runs[j] = judge_run(ref.opts, s, r, dir + "/pictures");
         if (results[i].runs[j].pass) remove_frames(r);
     });

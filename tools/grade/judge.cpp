@@ -57,12 +57,12 @@ std::string frame_name(const frame_info& fr, bool marked) {
 }
 
 // How the run ended, when that alone fails it ("" when it ended well).
-std::string ending(const script_ref& s, const replayed& r) {
+std::string ending(const settings& opts, const script_ref& s, const replayed& r) {
     const outcome& o = r.how;
     const std::string at = where(s, r.end_ms, r.end_line);
     if (o.timed_out || o.status == 124)
-        return "never ended: still running " + std::to_string(replay_timeout_s) +
-               " s after it started, and the script never got past " + at + " (does it wait for events?)";
+        return "never ended: still running " + std::to_string(opts.timeout_s) + " s after it started, stuck " +
+               at + " (does it wait for events?)";
     if (o.status == 69)
         return "did not end when the window was closed after the script (does it end its loop when "
                "gin >> ev fails?)";
@@ -103,7 +103,7 @@ verdict judge_waiting(double share) {
 }
 
 verdict judge_run(const settings& opts, const script_ref& s, const replayed& r, const std::string& pictures) {
-    const std::string ended = ending(s, r);
+    const std::string ended = ending(opts, s, r);
     if (!ended.empty()) {
         verdict v = fail(ended);
         v.time_ms = r.end_ms;

@@ -23,6 +23,9 @@ const char* const usage =
     "  --tolerance-pixels N    a frame may differ in N pixels (default 0)\n"
     "  --tolerance-color C     a channel C apart counts as equal (default 0)\n"
     "  --allow-output          printing on standard output is no failure\n"
+    "  --timeout SEC           stop a run that has not ended after SEC s of real time\n"
+    "                          (default 20; one that goes on after the script's end is\n"
+    "                          stopped 5 s after it)\n"
     "  --jobs N                runs side by side (default: one a core)\n"
     "  --pack PACK             write a reference pack for students (the scripts and the\n"
     "                          solution's frames, no source) instead of grading\n"
@@ -87,6 +90,13 @@ bool parse(int argc, char** argv, options& o, std::string& error) {
         } else if (a == "--tolerance-color") {
             if (!take(v) || !number(a, v, 255, n, error)) return false;
             o.opts.tolerance_color = static_cast<int>(n);
+        } else if (a == "--timeout") {
+            if (!take(v) || !number(a, v, 3600, n, error)) return false;
+            if (n < 1) {
+                error = "--timeout takes 1 s or more";
+                return false;
+            }
+            o.opts.timeout_s = static_cast<int>(n);
         } else if (a == "--jobs") {
             if (!take(v) || !number(a, v, 1024, n, error)) return false;
             o.jobs = static_cast<int>(n);

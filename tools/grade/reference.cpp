@@ -47,7 +47,7 @@ bool write_reference(const std::string& folder, reference& ref, const std::vecto
     fs::create_directories(folder + "/scripts", ec);
     std::ofstream pack(folder + "/grade-pack.txt");
     pack << first_line << "\ntolerance-pixels " << ref.opts.tolerance_pixels << "\ntolerance-color "
-         << ref.opts.tolerance_color << "\nallow-output " << (ref.opts.allow_output ? 1 : 0) << '\n';
+         << ref.opts.tolerance_color << "\nallow-output " << (ref.opts.allow_output ? 1 : 0) << "\ntimeout " << ref.opts.timeout_s << '\n';
     for (std::size_t i = 0; i < ref.scripts.size(); ++i) {
         script_ref& s = ref.scripts[i];
         const std::string copy = folder + "/scripts/" + s.name;
@@ -97,6 +97,7 @@ bool read_reference(const std::string& folder, reference& ref, std::string& erro
         if (key == "tolerance-pixels") ref.opts.tolerance_pixels = std::strtol(value.c_str(), nullptr, 10);
         else if (key == "tolerance-color") ref.opts.tolerance_color = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
         else if (key == "allow-output") ref.opts.allow_output = value == "1";
+        else if (key == "timeout") ref.opts.timeout_s = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
         else if (key == "script") {
             script_ref s;
             s.name = value;
@@ -110,6 +111,7 @@ bool read_reference(const std::string& folder, reference& ref, std::string& erro
             ref.scripts.push_back(s);
         }
     }
+    if (ref.opts.timeout_s < 1 || ref.opts.timeout_s > 3600) ref.opts.timeout_s = settings{}.timeout_s;
     if (ref.scripts.empty()) {
         error = "the pack " + folder + " names no script";
         return false;

@@ -16,6 +16,9 @@ struct settings {
     long tolerance_pixels = 0;  // differing pixels a frame may have
     int tolerance_color = 0;    // how far a channel may be off and count as equal
     bool allow_output = false;  // printing on standard output is no failure
+    // replay gives up on a program that does not end within 5 s of the
+    // close; this bounds one that never gets there (never reads events).
+    int timeout_s = 20;
 };
 
 struct script_ref {

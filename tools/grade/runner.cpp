@@ -20,7 +20,8 @@ bool fresh_work_folder(const std::string& files, const std::string& work) {
 }
 
 replayed run_replayed(const toolchain& t, const std::string& binary, const std::string& files,
-                      const std::string& script, const std::string& frames, const std::string& folder) {
+                      const std::string& script, const std::string& frames, int timeout_s,
+                      const std::string& folder) {
     replayed r;
     // replay runs in the program's working folder: every path it gets is whole.
     r.folder = fs::absolute(folder).lexically_normal().string();
@@ -32,11 +33,11 @@ replayed run_replayed(const toolchain& t, const std::string& binary, const std::
     fresh_work_folder(files, work);
     command c;
     c.argv = {t.replay, "--frames", frames, "--out", r.frames_folder, "--log", r.log,
-              "--timeout", std::to_string(replay_timeout_s), script, "--", binary};
+              "--timeout", std::to_string(timeout_s), script, "--", binary};
     c.folder = work;
     c.out_file = r.folder + "/stdout.txt";
     c.err_file = r.folder + "/stderr.txt";
-    c.limit_s = replay_timeout_s + 15;  // replay's own limit, and its 5 s grace, first
+    c.limit_s = timeout_s + 15;  // replay's own limit, and its 5 s grace, first
     r.how = run(c);
     r.printed = read_text(c.out_file);
     const std::string said = read_text(c.err_file);

@@ -24,15 +24,13 @@ struct replayed {
     int end_line = 0;                 // the script line being played then
 };
 
-// replay gives up on a program that does not end within 5 s of the close;
-// this bounds one that never reaches it (never reads events).
-constexpr int replay_timeout_s = 20;
-
 // Runs `binary` on `script` with a working folder of its own (a copy of
 // `files`, the program's folder, when given), saving the frames `frames`
-// names (replay's --frames); everything goes in `folder`.
+// names (replay's --frames), stopped after `timeout_s` seconds; everything
+// goes in `folder`.
 replayed run_replayed(const toolchain& t, const std::string& binary, const std::string& files,
-                      const std::string& script, const std::string& frames, const std::string& folder);
+                      const std::string& script, const std::string& frames, int timeout_s,
+                      const std::string& folder);
 
 // A fresh working folder for a program: a copy of its own folder (files it
 // reads), or empty for a one-file program.
