@@ -8,6 +8,7 @@
 #include "runner.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -140,7 +141,12 @@ int make_reference(const toolchain& t, const program& solution, const std::vecto
 }
 
 std::vector<student_result> grade_all(const toolchain& t, const reference& ref, std::vector<program> students,
-                                      const std::string& work, int jobs) {
+                                      const std::string& work, int jobs, timings& took) {
+    using clock = std::chrono::steady_clock;
+    auto seconds = [](clock::time_point since) {
+        return std::chrono::duration<double>(clock::now() - since).count();
+    };
+    auto step = clock::now();
     std::sort(students.begin(), students.end(), [](const program& a, const program& b) { return a.name < b.name; });
     const int n = static_cast<int>(students.size());
     const int scripts = static_cast<int>(ref.scripts.size());
@@ -156,6 +162,8 @@ std::vector<student_result> grade_all(const toolchain& t, const reference& ref, 
         results[i].built = judge_build(build(t, students[i], binaries[i], build_limit_s));
         if (results[i].built.pass) results[i].runs.resize(ref.scripts.size());
     });
+    took.builds = seconds(step);
+    step = clock::now();
     in_parallel(n * scripts, jobs, [&](int k) {
         const int i = k / scripts, j = k % scripts;
         if (!results[i].built.pass) return;
@@ -166,6 +174,8 @@ std::vector<student_result> grade_all(const toolchain& t, const reference& ref, 
         results[i].runs[j] = judge_run(ref.opts, s, r, dir + "/pictures");
         if (results[i].runs[j].pass) remove_frames(r);
     });
+    took.runs = seconds(step);
+    step = clock::now();
     std::vector<int> waiting;
     for (int i = 0; i < n; ++i) {
         const student_result& r = results[i];
@@ -181,6 +191,7 @@ std::vector<student_result> grade_all(const toolchain& t, const reference& ref, 
         results[i].waiting = judge_waiting(waiting_share(students[i], binaries[i], dir));
         results[i].waiting_checked = true;
     });
+    took.waiting = seconds(step);
     return results;
 }
 

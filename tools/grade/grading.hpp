@@ -36,9 +36,14 @@ int make_reference(const toolchain& t, const program& solution, const std::vecto
                    const settings& opts, const std::string& work, const std::string& folder, int jobs,
                    reference& ref, std::string& error);
 
+// The real time each step of a grading took, in seconds.
+struct timings {
+    double builds = 0, runs = 0, waiting = 0;
+};
+
 // Every submission, sorted by name, graded against `ref` in `work`.
 std::vector<student_result> grade_all(const toolchain& t, const reference& ref, std::vector<program> students,
-                                      const std::string& work, int jobs);
+                                      const std::string& work, int jobs, timings& took);
 
 // The submissions in a folder: each .cpp file and each folder, by name.
 std::vector<program> submissions(const std::string& folder);

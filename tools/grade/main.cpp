@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (!fs::exists(o.target, ec)) return fail(cannot_read, "no submission " + o.target);
         if (!fs::create_directories(o.out, ec) && ec) return fail(cannot_write, "cannot make the folder " + o.out);
-        const auto results = grade_all(t, ref, {submission(o.target)}, o.out, jobs);
+        timings took;
+        const auto results = grade_all(t, ref, {submission(o.target)}, o.out, jobs, took);
         const int status = report(o.out, ref, results);
         if (status != graded) return status;
         return results[0].overall().pass ? 0 : 1;
@@ -96,5 +97,10 @@ int main(int argc, char** argv) {
                              "  skorn-grade --check %s mine.cpp\n", o.pack.c_str(), o.pack.c_str());
         return graded;
     }
-    return report(o.out, ref, grade_all(t, ref, students, work, jobs));
+    timings took;
+    const auto results = grade_all(t, ref, students, work, jobs, took);
+    status = report(o.out, ref, results);
+    std::fprintf(stderr, "skorn-grade: %zu students in %.1f s (builds %.1f s, runs %.1f s, waiting %.1f s, %d at a time)\n",
+                 results.size(), took.builds + took.runs + took.waiting, took.builds, took.runs, took.waiting, jobs);
+    return status;
 }
