@@ -86,12 +86,13 @@ CASES = {
                 "start.cpp": '#include <fstream>\nint read_start() { std::ifstream f("start.txt"); '
                              'int n = 9; f >> n; return n; }\n',
                 "start.txt": "0\n"}, "PASS\t-\t-\t-\t-\t-"),
-    # The same without the file: its bar starts at another length.
+    # The same without the file: its bar starts at another length, and the
+    # reason names the file it lacked.
     "nofile": ({"main.cpp": variant("int n = 0;", "int n = read_start();", "int read_start();\n"),
                 "start.cpp": '#include <fstream>\nint read_start() { std::ifstream f("start.txt"); '
                              'int n = 9; f >> n; return n; }\n'},
                "FAIL\tframe 1 (at 20 ms, line 1 of verdicts.txt: wait 60) differs from the expected one in "
-               "900 pixels\tverdicts.txt\t1\t20\t1"),
+               "900 pixels (it asked for \"start.txt\", which is not in its folder)\tverdicts.txt\t1\t20\t1"),
 }
 
 

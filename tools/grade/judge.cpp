@@ -102,7 +102,32 @@ verdict judge_waiting(double share) {
                 "gin >> ev instead of asking again and again)");
 }
 
+namespace {
+
+// What a failing run lacked, if it asked for files that were not there.
+std::string lacking(const replayed& r) {
+    if (r.missing.empty()) return "";
+    std::string names;
+    for (std::size_t i = 0; i < r.missing.size() && i < 3; ++i)
+        names += (i ? ", " : "") + std::string("\"") + r.missing[i] + "\"";
+    if (r.missing.size() > 3) names += " and " + std::to_string(r.missing.size() - 3) + " more";
+    return " (it asked for " + names + (r.missing.size() == 1 ? ", which is" : ", which are") +
+           " not in its folder)";
+}
+
+verdict judged(const settings& opts, const script_ref& s, const replayed& r, const std::string& pictures);
+
+}  // namespace
+
 verdict judge_run(const settings& opts, const script_ref& s, const replayed& r, const std::string& pictures) {
+    verdict v = judged(opts, s, r, pictures);
+    if (!v.pass) v.reason += lacking(r);
+    return v;
+}
+
+namespace {
+
+verdict judged(const settings& opts, const script_ref& s, const replayed& r, const std::string& pictures) {
     const std::string ended = ending(opts, s, r);
     if (!ended.empty()) {
         verdict v = fail(ended);
@@ -198,5 +223,7 @@ verdict judge_run(const settings& opts, const script_ref& s, const replayed& r, 
                     "\" (a window program shows what it has to say in its window)");
     return verdict{};
 }
+
+}  // namespace
 
 }  // namespace grade

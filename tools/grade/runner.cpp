@@ -4,8 +4,10 @@
 #include "runner.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +37,12 @@ replayed run_replayed(const toolchain& t, const std::string& binary, const std::
     c.argv = {t.replay, "--frames", frames, "--out", r.frames_folder, "--log", r.log,
               "--timeout", std::to_string(timeout_s), script, "--", binary};
     c.folder = work;
+    const std::string missing = r.folder + "/missing.txt";
+    if (!t.files_preload.empty()) {
+        const char* was = std::getenv("LD_PRELOAD");
+        c.env = {"LD_PRELOAD=" + t.files_preload + (was && *was ? std::string(":") + was : ""),
+                 "SKORN_GRADE_MISSING=" + missing, "SKORN_GRADE_PROGRAM=" + binary};
+    }
     c.out_file = r.folder + "/stdout.txt";
     c.err_file = r.folder + "/stderr.txt";
     c.limit_s = timeout_s + 15;  // replay's own limit, and its 5 s grace, first
@@ -48,6 +56,11 @@ replayed run_replayed(const toolchain& t, const std::string& binary, const std::
         at = end + 1;
     }
     read_frames(r.frames_folder, r.log, r.frames);
+    std::ifstream lacked(missing);
+    std::set<std::string> names;
+    for (std::string name; std::getline(lacked, name);)
+        if (!name.empty()) names.insert(name);
+    r.missing.assign(names.begin(), names.end());
     std::ifstream log(r.log);
     for (std::string line; std::getline(log, line);) {
         long long t_ms = 0;

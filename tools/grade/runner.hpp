@@ -20,6 +20,7 @@ struct replayed {
     std::string printed;              // the program's standard output
     std::string replay_said;          // replay's last "replay: " line on standard error
     std::vector<frame_info> frames;
+    std::vector<std::string> missing; // files it asked to read that were not there, sorted
     long long end_ms = 0;             // the virtual time of the log's last line
     int end_line = 0;                 // the script line being played then
 };

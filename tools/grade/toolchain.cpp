@@ -64,6 +64,9 @@ bool find_toolchain(toolchain& t, std::string& error) {
         }
         pkg = "pkg-config --libs sdl 2>&1";
     }
+    for (const std::string& d : {dir, dir + "/" + SKORN_GRADE_BIN_TO_HELPERS})
+        if (t.files_preload.empty() && access((d + "/libgrade-files.so").c_str(), R_OK) == 0)
+            t.files_preload = d + "/libgrade-files.so";
     if (!executable(t.replay)) {
         error = "the replay tool is not found at " + t.replay;
         return false;

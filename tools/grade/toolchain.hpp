@@ -11,6 +11,7 @@ namespace grade {
 
 struct toolchain {
     std::string replay;                  // the launcher
+    std::string files_preload;           // libgrade-files.so, or "" when missing
     std::string compiler;                // c++ (or $CXX)
     std::vector<std::string> cflags;     // before the sources
     std::vector<std::string> libs;       // after them
