@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,15 @@ std::vector<program> submissions(const std::string& folder) {
         if (it->is_directory(ec) || (it->is_regular_file(ec) && (ext == ".cpp" || ext == ".cc" || ext == ".cxx")))
             out.push_back(submission(it->path().string()));
     }
+    // anna.cpp beside anna/: two students in one name; the file keeps its
+    // whole name so that neither's work folder is the other's.
+    std::set<std::string> folders;
+    for (const auto& p : out)
+        if (p.folder) folders.insert(p.name);
+    std::set<std::string> seen;
+    for (auto& p : out)
+        if (!p.folder && (folders.count(p.name) || !seen.insert(p.name).second))
+            p.name = fs::path(p.source).filename().string();
     std::sort(out.begin(), out.end(), [](const program& a, const program& b) { return a.name < b.name; });
     return out;
 }
