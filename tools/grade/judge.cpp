@@ -78,6 +78,10 @@ std::string ending(const settings& opts, const script_ref& s, const replayed& r)
     if (o.signal) return "crashed: killed by signal " + std::to_string(o.signal) + ", " + at;
     if (o.status == 126 || o.status == 127) return "could not be started: " + r.replay_said;
     if (o.status == 65 && !r.replay_said.empty()) return "stopped: " + r.replay_said;
+    // replay's own trouble (its parts, a frame it could not save, the
+    // folder taken): no fault of the program's, but no verdict either.
+    if ((o.status == 70 || o.status == 73 || o.status == 75) && !r.replay_said.empty())
+        return "could not be graded: " + r.replay_said;
     if (o.status != 0) return "ended with status " + std::to_string(o.status) + " instead of 0, " + at;
     return "";
 }
