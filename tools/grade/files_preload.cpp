@@ -26,7 +26,14 @@ F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// The loader and a sanitizer's runtime look for files of their own before
+// the program's code runs (ASan asks for "linux-vdso.so.1"): noting starts
+// with the constructors.
+bool started = false;
+__attribute__((constructor)) void start_noting() { started = true; }
+
 bool noting() {
+    if (!started) return false;
     static const int on = [] {
         const char* program = std::getenv("SKORN_GRADE_PROGRAM");
         char self[PATH_MAX], wanted[PATH_MAX];

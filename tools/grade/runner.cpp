@@ -43,6 +43,7 @@ replayed run_replayed(const toolchain& t, const std::string& binary, const std::
         c.env = {"LD_PRELOAD=" + t.files_preload + (was && *was ? std::string(":") + was : ""),
                  "SKORN_GRADE_MISSING=" + missing, "SKORN_GRADE_PROGRAM=" + binary};
     }
+    c.env.insert(c.env.end(), t.run_env.begin(), t.run_env.end());
     c.out_file = r.folder + "/stdout.txt";
     c.err_file = r.folder + "/stderr.txt";
     c.limit_s = timeout_s + 15;  // replay's own limit, and its 5 s grace, first

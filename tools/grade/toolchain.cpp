@@ -61,6 +61,11 @@ bool find_toolchain(toolchain& t, std::string& error) {
         if (*SKORN_GRADE_SANITIZE) {
             t.cflags.push_back(SKORN_GRADE_SANITIZE);
             t.libs.push_back(SKORN_GRADE_SANITIZE);
+            // A crash ends the program by its signal, as without sanitizers,
+            // so that it gets the same verdict.
+            const char* was = std::getenv("ASAN_OPTIONS");
+            t.run_env.push_back(std::string("ASAN_OPTIONS=") + (was && *was ? std::string(was) + ":" : "") +
+                                "handle_segv=0");
         }
         pkg = "pkg-config --libs sdl 2>&1";
     }

@@ -15,6 +15,7 @@ struct toolchain {
     std::string compiler;                // c++ (or $CXX)
     std::vector<std::string> cflags;     // before the sources
     std::vector<std::string> libs;       // after them
+    std::vector<std::string> run_env;    // NAME=VALUE for the programs' runs
 };
 
 // False, with a message saying what is missing, when a part is not found.
