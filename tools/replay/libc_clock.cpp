@@ -10,6 +10,13 @@
 // whose timed waits must still wait.  SDL's own calls stay real too, so SDL
 // behaves as without this library.
 //
+// A timed wait on the main thread (std::condition_variable's wait_for,
+// timed_mutex's try_lock_for) computes its deadline from the virtual clock
+// but the system waits by the real one: the deadline is moved onto the real
+// clock, so such a wait waits for the other threads as long as it was asked
+// to, in real time; one that ends by its time moves the virtual clock to the
+// deadline, as a sleep does, since the caller reads the clock to tell.
+//
 // The library's wait for input sleeps in poll() between pumps, as a safety
 // net for input that no pump would bring; under a replay input comes only
 // from pumping the script, so that sleep is cut short while the script
@@ -22,6 +29,7 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -96,6 +104,34 @@ bool given(const void* p) { return p != nullptr; }
 bool valid(const timespec* t) {
     return t && t->tv_sec >= 0 && t->tv_nsec >= 0 && t->tv_nsec < 1000000000L;
 }
+
+std::int64_t ns_of(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A deadline on the virtual clock, as the time left to it and the same time
+// left on the real one.
+struct timed_wait {
+    std::uint64_t left_ms = 0;
+    timespec real{0, 0};
+
+    timed_wait(clockid_t id, kind k, const timespec& deadline) {
+        timespec now;
+        REAL(clock_gettime)(id, &now);
+        std::int64_t left = ns_of(deadline) - ns_of(as_timespec(k));
+        if (left < 0) left = 0;
+        if (left > std::int64_t(longest_sleep_ms) * 1000000) left = std::int64_t(longest_sleep_ms) * 1000000;
+        left_ms = (static_cast<std::uint64_t>(left) + 999999) / 1000000;
+        const std::int64_t at = ns_of(now) + left;
+        real = timespec{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+    }
+
+    // The wait's result, after the clock has moved if it ended by its time.
+    int ended(int result) const {
+        if (result == ETIMEDOUT) let_time_pass(left_ms);
+        return result;
+    }
+};
 
 }  // namespace
 
@@ -182,6 +218,41 @@ REPLACES unsigned int sleep(unsigned int seconds) {
     if (!virtual_here(__builtin_return_address(0))) return REAL(sleep)(seconds);
     let_time_pass(static_cast<std::uint64_t>(seconds) * 1000);
     return 0;
+}
+
+REPLACES int pthread_cond_clockwait(pthread_cond_t* cond, pthread_mutex_t* mutex, clockid_t id,
+                                    const struct timespec* deadline) {
+    const kind k = kind_of(id);
+    if (k == kind::real || !valid(deadline) || !virtual_here(__builtin_return_address(0)))
+        return REAL(pthread_cond_clockwait)(cond, mutex, id, deadline);
+    const timed_wait w(id, k, *deadline);
+    return w.ended(REAL(pthread_cond_clockwait)(cond, mutex, id, &w.real));
+}
+
+// A condition's own clock is not known here; the usual one (and the one
+// std::condition_variable uses) is the wall clock.
+REPLACES int pthread_cond_timedwait(pthread_cond_t* cond, pthread_mutex_t* mutex,
+                                    const struct timespec* deadline) {
+    if (!valid(deadline) || !virtual_here(__builtin_return_address(0)))
+        return REAL(pthread_cond_timedwait)(cond, mutex, deadline);
+    const timed_wait w(CLOCK_REALTIME, kind::wall, *deadline);
+    return w.ended(REAL(pthread_cond_timedwait)(cond, mutex, &w.real));
+}
+
+REPLACES int pthread_mutex_clocklock(pthread_mutex_t* mutex, clockid_t id,
+                                     const struct timespec* deadline) noexcept {
+    const kind k = kind_of(id);
+    if (k == kind::real || !valid(deadline) || !virtual_here(__builtin_return_address(0)))
+        return REAL(pthread_mutex_clocklock)(mutex, id, deadline);
+    const timed_wait w(id, k, *deadline);
+    return w.ended(REAL(pthread_mutex_clocklock)(mutex, id, &w.real));
+}
+
+REPLACES int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* deadline) noexcept {
+    if (!valid(deadline) || !virtual_here(__builtin_return_address(0)))
+        return REAL(pthread_mutex_timedlock)(mutex, deadline);
+    const timed_wait w(CLOCK_REALTIME, kind::wall, *deadline);
+    return w.ended(REAL(pthread_mutex_timedlock)(mutex, &w.real));
 }
 
 // While the script plays, nothing but a pump brings input, so a sleep in

@@ -10,17 +10,20 @@
 // before the first tick) and key: "s" first sleeps with usleep(1500), "n"
 // with std::this_thread::sleep_for(10 ms), "u" until steady_clock's
 // now + 30 ms, "w" until system_clock's now + 1 s, "t" asks another thread
-// whether it sees the real wall clock.  Escape or the close ends it.
+// whether it sees the real wall clock, "c" waits on a condition variable
+// that nobody signals, for 30 ms and until system_clock's now + 30 ms.  Escape or the close ends it.
 #include <SDL.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -101,6 +104,17 @@ int main(int argc, char** argv) {
                     real = time(nullptr) > 1600000000;
                 }).join();
                 std::printf("thread: %s wall clock\n", real ? "the real" : "a virtual");
+                break;
+            }
+            case SDLK_c: {
+                std::mutex m;
+                std::condition_variable cv;
+                std::unique_lock<std::mutex> lock(m);
+                const bool for_ended = cv.wait_for(lock, milliseconds(30)) == std::cv_status::timeout;
+                const bool until_ended =
+                    cv.wait_until(lock, system_clock::now() + milliseconds(30)) == std::cv_status::timeout;
+                std::printf("condition: %s, %s\n", for_ended ? "timed out" : "woken",
+                            until_ended ? "timed out" : "woken");
                 break;
             }
             default: break;
