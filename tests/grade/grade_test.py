@@ -191,6 +191,11 @@ class Grading(unittest.TestCase):
                             cwd=self.dir)
                 self.assertEqual(run.returncode, 0 if line.startswith("PASS") else 1, run.stderr)
                 self.assertEqual(tsv(os.path.join(self.dir, "mine", "grades.tsv"))[1], name + "\t" + line)
+        # A pack that lost a frame is refused, never a student's failure.
+        os.remove(os.path.join(self.dir, "pack", "verdicts.txt", "frame-000002.bmp"))
+        run = grade("--check", "pack", os.path.join(students, "right.cpp"), cwd=self.dir)
+        self.assertEqual(run.returncode, 66, run.stderr)
+        self.assertIn("frame-000002.bmp", run.stderr)
 
     def test_the_kit_says_when_it_cannot_grade(self):
         write(self.dir, {"bad.txt": "tick\nkey nosuchkey\n", "broken.cpp": "int main( {}\n",

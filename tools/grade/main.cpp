@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
         const auto results = grade_all(t, ref, {submission(o.target)}, o.out, jobs, took);
         const int status = report(o.out, ref, results);
         if (status != graded) return status;
-        return results[0].overall().pass ? 0 : 1;
+        const verdict v = results[0].overall();
+        if (!v.diff_png.empty())
+            std::fprintf(stderr, "skorn-grade: the frame that differs, as expected, yours and their difference: %s, %s, %s (and %s/report.html)\n",
+                         v.expected_png.c_str(), v.actual_png.c_str(), v.diff_png.c_str(), o.out.c_str());
+        return v.pass ? 0 : 1;
     }
 
     std::error_code ec;

@@ -5,6 +5,8 @@
 //   NAME/frame-*.bmp       the frames compared
 #include "reference.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,15 @@ bool read_reference(const std::string& folder, reference& ref, std::string& erro
                 error = "the pack " + folder + " lacks " + s.frames_folder + "/frames.tsv";
                 return false;
             }
+            // Every frame compared must be there, or a check would fail for
+            // the pack's fault.
+            const bool marked = any_marked(s.frames);
+            for (const auto& fr : s.frames)
+                if (fr.number > 0 && (!marked || fr.mark != "-") &&
+                    access(frame_path(s.frames_folder, fr.number).c_str(), R_OK) != 0) {
+                    error = "the pack " + folder + " lacks " + frame_path(s.frames_folder, fr.number);
+                    return false;
+                }
             ref.scripts.push_back(s);
         }
     }
