@@ -5,7 +5,8 @@
 # skorn::graphics), and with one g++ line through pkg-config, each under
 # strict warnings made errors, which the library's header must not set off.
 # The programs then run headless through the installed skorn-replay, found
-# on the PATH, and must present a frame and end on Escape. Also: a prefix
+# on the PATH, and must present a frame and end on Escape; the installed
+# skorn-grade grades the example class. Also: a prefix
 # that cannot be written is refused with one line, and a pkg-config file
 # installed deeper (lib/x86_64-linux-gnu/pkgconfig) still finds the prefix.
 #
@@ -53,6 +54,14 @@ done
 help=$(skorn-replay --help)
 grep -q "^usage: skorn-replay " <<<"$help" || { echo "skorn-replay --help does not name itself"; exit 1; }
 
+# The grading kit beside skorn-replay: it builds through the installed
+# pkg-config file, which it finds on its own, and grades the example class
+# to the example's table.
+[ "$(command -v skorn-grade)" = "$work/prefix/bin/skorn-grade" ] || { echo "skorn-grade is not on the PATH"; exit 1; }
+(cd "$src/examples/grading" && env -u PKG_CONFIG_PATH LC_ALL=C skorn-grade --solution solution.cpp \
+   --script paddle.txt --out "$work/grading" students >/dev/null)
+diff -u "$src/examples/grading/expected-grades.tsv" "$work/grading/grades.tsv"
+
 # A prefix that cannot be written (a file stands where its folder would be):
 # one line saying so, a failure, and nothing installed.
 touch "$work/file"
@@ -75,4 +84,4 @@ includedir=$(PKG_CONFIG_PATH="$work/deep-prefix/lib/x86_64-linux-gnu/pkgconfig" 
   { echo "the deeper pkg-config file gives the include folder $includedir"; exit 1; }
 PKG_CONFIG_PATH="$work/deep-prefix/lib/x86_64-linux-gnu/pkgconfig" \
   sh -c 'g++ -std=c++17 "$0" -o "$1" $(pkg-config --cflags --libs skorn)' "$work/outside/hello2.cpp" "$work/deep-hello"
-echo "installed library builds and runs from outside the tree (CMake and pkg-config, strict warnings), through skorn-replay"
+echo "installed library builds and runs from outside the tree (CMake and pkg-config, strict warnings), through skorn-replay and skorn-grade"
