@@ -148,8 +148,14 @@ constexpr int most_ticks_ahead_of_input = 2;
 constexpr int long_queue = 127;
 constexpr int most_waiting = 1 << 16;
 
-void timer_start(int ms);  // a tick every ms (> 0) milliseconds
-void timer_stop();         // none waiting are taken back
+// A period of num / den milliseconds: gin.timer(ms) is {ms, 1}, gin.fps(n)
+// {1000, n}; both at least 1. The ticks are due by tick_schedule.hpp's rule,
+// which every backend keeps: the backend gives the clock and the wake-up.
+struct tick_period {
+    long long num = 1, den = 1;
+};
+void timer_start(tick_period p);  // ticks from now on, one each period
+void timer_stop();                // none waiting are taken back
 
 // For tests: what waits now, and letting all of it go.
 int ticks_waiting();

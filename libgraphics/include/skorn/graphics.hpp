@@ -361,7 +361,7 @@ struct event {
     int pos_x;      // mouse column in the window
     int pos_y;      // mouse row in the window
     int button;     // button pressed (positive) or released (negative); 0 for motion
-    int time;       // timer ticks: milliseconds since start when the timer fired (after 2^31, 24.8 days: again from 0)
+    int time;       // timer ticks: the millisecond since start the tick was due (after 2^31, 24.8 days: again from 0)
     int type;       // ev_key, ev_mouse or ev_timer; 0 after the window closed
 };
 
@@ -375,7 +375,8 @@ public:
     static grinput& instance();                 // the one event source
     grinput& wait_event(event& ev);             // waits for the next event and fills ev
     bool poll(event& ev);                       // the next event if one waits (true); false at once if none
-    void timer(int wait);                       // a timer event every `wait` ms; 0 or less stops it
+    void timer(int wait);                       // a timer event every `wait` ms (tick n due n * wait ms on); 0 or less stops it
+    void fps(int n);                            // the timer at n ticks a second, at most 1000 (tick k due round(k * 1000 / n) ms on); 0 or less stops it
     long long time() const;                     // milliseconds since the program started (the timer's clock); never wraps
     bool held(int code);                        // is that key down now? gin.held(key_left), gin.held('w')
     int mouse_x() const;                        // the pointer's column in the window, last known
