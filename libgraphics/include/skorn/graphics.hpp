@@ -400,6 +400,16 @@ inline grinput& gin = grinput::the_input;     // the keyboard, the mouse and the
 
 inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
 
+// ===========================================================================
+// 5. Random numbers
+// ===========================================================================
+
+// The same numbers everywhere (desktop, page, Windows, a replay) for the
+// same seed, and from the same start every run until seeded otherwise: for
+// new numbers each run, random_seed(time(nullptr)) (<ctime>) at the start.
+int random_int(int lo, int hi);                 // a whole number from lo to hi, both included, either order, each as likely
+void random_seed(unsigned seed);                // starts the numbers again from seed (an unseeded program starts as from 1)
+
 // clang-format on
 
 // ===========================================================================
