@@ -9,6 +9,10 @@
 //   latency idle S       the CPU time the waiting thread (and the whole
 //                        process) takes while it waits S seconds for an
 //                        event that does not come
+//   latency rate S P     S seconds of a P ms timer (P written fN: gin.fps(N),
+//                        where the library has it): the ticks whose times
+//                        fall in those seconds of the library's clock, and
+//                        how late each came after its millisecond began
 //
 // Each prints one line: count, mean, median, 99th percentile and worst in
 // milliseconds (or the CPU time). Keys and motion need an X display (the
@@ -91,6 +95,48 @@ int ticks(int n) {
     }
     gin.timer(0);
     report("ticks", delays);
+    return 0;
+}
+
+// gin.fps(n) where this edition of the library has it.
+template <class G>
+auto start_fps(G& g, int n, int) -> decltype(g.fps(n), bool()) {
+    g.fps(n);
+    return true;
+}
+template <class G>
+bool start_fps(G&, int, long) {
+    return false;
+}
+
+int rate(int seconds, const std::string& period) {
+    gout.open(40, 30);
+    // The real moment SDL's count became what it is: its millisecond's start.
+    const Uint32 was = SDL_GetTicks();
+    while (SDL_GetTicks() == was) {
+    }
+    const double epoch = now_ms() - SDL_GetTicks();
+    const long long start = gin.time();
+    if (period[0] == 'f') {
+        if (!start_fps(gin, std::atoi(period.c_str() + 1), 0)) {
+            std::printf("rate: this library has no gin.fps\n");
+            return 0;
+        }
+    } else {
+        gin.timer(std::atoi(period.c_str()));
+    }
+    const long long end = start + 1000LL * seconds;
+    event ev;
+    std::vector<double> late;
+    while (gin >> ev) {
+        if (ev.type != ev_timer) continue;
+        if (ev.time > end) break;
+        late.push_back(now_ms() - (epoch + ev.time));
+    }
+    gin.timer(0);
+    char what[64];
+    std::snprintf(what, sizeof what, "rate %s: %zu ticks in %d s, late", period.c_str(), late.size(), seconds);
+    report(what, late);
     return 0;
 }
 
@@ -260,6 +306,7 @@ int main(int argc, char** argv) {
     if (mode == "ticks" && n > 0) return ticks(n);
     if ((mode == "keys" || mode == "motion") && n > 0) return xinput(n, mode == "keys");
     if (mode == "idle" && n > 0) return idle(n);
-    std::fprintf(stderr, "usage: latency ticks|keys|motion N | idle SECONDS\n");
+    if (mode == "rate" && n > 0 && argc > 3) return rate(n, argv[3]);
+    std::fprintf(stderr, "usage: latency ticks|keys|motion N | idle SECONDS | rate SECONDS PERIOD\n");
     return 2;
 }
