@@ -44,6 +44,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "graphics.hpp"
@@ -109,13 +110,25 @@ bool start_fps(G&, int, long) {
     return false;
 }
 
+// The real moment (on this program's clock) that SDL's count starts its
+// millisecond, less the count: caught as the count moves on, the earliest
+// of a few catches (a catch the scheduler delayed comes late).
+double count_start() {
+    double epoch = 1e300;
+    for (int i = 0; i < 20; ++i) {
+        const Uint32 was = SDL_GetTicks();
+        Uint32 is;
+        while ((is = SDL_GetTicks()) == was) {
+        }
+        epoch = std::min(epoch, now_ms() - is);
+    }
+    return epoch;
+}
+
 int rate(int seconds, const std::string& period) {
     gout.open(40, 30);
-    // The real moment SDL's count became what it is: its millisecond's start.
-    const Uint32 was = SDL_GetTicks();
-    while (SDL_GetTicks() == was) {
-    }
-    const double epoch = now_ms() - SDL_GetTicks();
+    const double epoch_first = count_start();
+    const Uint32 first = SDL_GetTicks();
     const long long start = gin.time();
     if (period[0] == 'f') {
         if (!start_fps(gin, std::atoi(period.c_str() + 1), 0)) {
@@ -127,13 +140,23 @@ int rate(int seconds, const std::string& period) {
     }
     const long long end = start + 1000LL * seconds;
     event ev;
-    std::vector<double> late;
+    std::vector<std::pair<int, double>> came;  // each tick's time, and when it came
     while (gin >> ev) {
         if (ev.type != ev_timer) continue;
         if (ev.time > end) break;
-        late.push_back(now_ms() - (epoch + ev.time));
+        came.emplace_back(ev.time, now_ms());
     }
     gin.timer(0);
+    // SDL's clock may run on another of the system's clocks than this one
+    // (SDL 2's raw one, which the time service does not slew): the two are
+    // matched at both ends, and in between by the line through them.
+    const double epoch_last = count_start();
+    const Uint32 last = SDL_GetTicks();
+    std::vector<double> late;
+    for (const auto& c : came) {
+        const double along = last > first ? (c.first - static_cast<double>(first)) / (last - first) : 0;
+        late.push_back(c.second - (epoch_first + along * (epoch_last - epoch_first) + c.first));
+    }
     char what[64];
     std::snprintf(what, sizeof what, "rate %s: %zu ticks in %d s, late", period.c_str(), late.size(), seconds);
     report(what, late);
