@@ -102,7 +102,7 @@ struct input {
     int x = 0, y = 0;         // pointer position, for motion and buttons
     int button = 0;           // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
     bool pressed = false;     // key or button down (true) or up
-    long long time = 0;       // for ticks: milliseconds since start when it fired
+    long long time = 0;       // for ticks: the millisecond since start it was due
     bool from_timer = false;  // a tick of the library's timer (not one pushed by anyone else)
 };
 
