@@ -356,7 +356,8 @@ namespace {
 // only now), pumps SDL and takes in all that came, and the close a stop
 // signal asks for (reader only).
 void pump(waiting_events& w) {
-    {
+    // Whether it runs is the reader's to change (timer_start and timer_stop).
+    if (w.ticks.running()) {
         const int in_sdl = ticks_in_sdl();
         std::lock_guard<std::mutex> hold(w.lock);
         queue_due_ticks(w, wide_ticks(), in_sdl);
