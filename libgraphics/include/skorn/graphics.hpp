@@ -407,6 +407,8 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 // The same numbers everywhere (desktop, page, Windows, a replay) for the
 // same seed, and from the same start every run until seeded otherwise: for
 // new numbers each run, random_seed(time(nullptr)) (<ctime>) at the start.
+// Draw each into a variable of its own: compilers differ in which of a
+// call's arguments they work out first, move_to(random_int(..), random_int(..)).
 int random_int(int lo, int hi);                 // a whole number from lo to hi, both included, either order, each as likely
 void random_seed(unsigned seed);                // starts the numbers again from seed (an unseeded program starts as from 1)
 
