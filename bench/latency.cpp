@@ -9,6 +9,10 @@
 //   latency idle S       the CPU time the waiting thread (and the whole
 //                        process) takes while it waits S seconds for an
 //                        event that does not come
+//   latency rate S P     S seconds of a P ms timer (P written fN: gin.fps(N),
+//                        where the library has it): the ticks whose times
+//                        fall in those seconds of the library's clock, and
+//                        how late each came after its millisecond began
 //
 // Each prints one line: count, mean, median, 99th percentile and worst in
 // milliseconds (or the CPU time). Keys and motion need an X display (the
@@ -40,6 +44,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "graphics.hpp"
@@ -91,6 +96,70 @@ int ticks(int n) {
     }
     gin.timer(0);
     report("ticks", delays);
+    return 0;
+}
+
+// gin.fps(n) where this edition of the library has it.
+template <class G>
+auto start_fps(G& g, int n, int) -> decltype(g.fps(n), bool()) {
+    g.fps(n);
+    return true;
+}
+template <class G>
+bool start_fps(G&, int, long) {
+    return false;
+}
+
+// The real moment (on this program's clock) that SDL's count starts its
+// millisecond, less the count: caught as the count moves on, the earliest
+// of a few catches (a catch the scheduler delayed comes late).
+double count_start() {
+    double epoch = 1e300;
+    for (int i = 0; i < 20; ++i) {
+        const Uint32 was = SDL_GetTicks();
+        Uint32 is;
+        while ((is = SDL_GetTicks()) == was) {
+        }
+        epoch = std::min(epoch, now_ms() - is);
+    }
+    return epoch;
+}
+
+int rate(int seconds, const std::string& period) {
+    gout.open(40, 30);
+    const double epoch_first = count_start();
+    const Uint32 first = SDL_GetTicks();
+    const long long start = gin.time();
+    if (period[0] == 'f') {
+        if (!start_fps(gin, std::atoi(period.c_str() + 1), 0)) {
+            std::printf("rate: this library has no gin.fps\n");
+            return 0;
+        }
+    } else {
+        gin.timer(std::atoi(period.c_str()));
+    }
+    const long long end = start + 1000LL * seconds;
+    event ev;
+    std::vector<std::pair<int, double>> came;  // each tick's time, and when it came
+    while (gin >> ev) {
+        if (ev.type != ev_timer) continue;
+        if (ev.time > end) break;
+        came.emplace_back(ev.time, now_ms());
+    }
+    gin.timer(0);
+    // SDL's clock may run on another of the system's clocks than this one
+    // (SDL 2's raw one, which the time service does not slew): the two are
+    // matched at both ends, and in between by the line through them.
+    const double epoch_last = count_start();
+    const Uint32 last = SDL_GetTicks();
+    std::vector<double> late;
+    for (const auto& c : came) {
+        const double along = last > first ? (c.first - static_cast<double>(first)) / (last - first) : 0;
+        late.push_back(c.second - (epoch_first + along * (epoch_last - epoch_first) + c.first));
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "rate %s: %zu ticks in %d s, late", period.c_str(), late.size(), seconds);
+    report(what, late);
     return 0;
 }
 
@@ -260,6 +329,7 @@ int main(int argc, char** argv) {
     if (mode == "ticks" && n > 0) return ticks(n);
     if ((mode == "keys" || mode == "motion") && n > 0) return xinput(n, mode == "keys");
     if (mode == "idle" && n > 0) return idle(n);
-    std::fprintf(stderr, "usage: latency ticks|keys|motion N | idle SECONDS\n");
+    if (mode == "rate" && n > 0 && argc > 3) return rate(n, argv[3]);
+    std::fprintf(stderr, "usage: latency ticks|keys|motion N | idle SECONDS | rate SECONDS PERIOD\n");
     return 2;
 }

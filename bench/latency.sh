@@ -9,7 +9,9 @@
 # the SDL that pkg-config finds (source run-tests' use_compat_sdl first for
 # SDL 1.2 over SDL 2). N events per measure (default 1000): ticks of a 10 ms
 # timer under the dummy driver, then ticks, key presses and pointer motion in a
-# window on an Xvfb of its own; then 10 idle seconds under each driver.
+# window on an Xvfb of its own; then 10 idle seconds under each driver; then
+# how many ticks 2 s of a 16 ms timer and of 60 frames a second give, and
+# how late each comes after its millisecond began, under each driver.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 before=$(cd "$1" && pwd) after=$(cd "$2" && pwd) n=${3:-1000}
@@ -38,13 +40,13 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 display=:$(cat "$tmp/display")
 
-run() {  # DRIVER MODE N
+run() {  # DRIVER MODE N [PERIOD]
   for side in before after; do
     printf '%-6s %-5s ' "$side" "$1"
     if [ "$1" = x11 ]; then
-      DISPLAY=$display SDL_VIDEODRIVER=x11 "$tmp/$side" "$2" "$3"
+      DISPLAY=$display SDL_VIDEODRIVER=x11 "$tmp/$side" "${@:2}"
     else
-      SDL_VIDEODRIVER=dummy "$tmp/$side" "$2" "$3"
+      SDL_VIDEODRIVER=dummy "$tmp/$side" "${@:2}"
     fi
   done
 }
@@ -55,3 +57,7 @@ run x11 keys "$n"
 run x11 motion "$n"
 run dummy idle 10
 run x11 idle 10
+for driver in dummy x11; do
+  run $driver rate 2 16
+  run $driver rate 2 f60
+done

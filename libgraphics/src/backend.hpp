@@ -102,7 +102,7 @@ struct input {
     int x = 0, y = 0;         // pointer position, for motion and buttons
     int button = 0;           // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
     bool pressed = false;     // key or button down (true) or up
-    long long time = 0;       // for ticks: milliseconds since start when it fired
+    long long time = 0;       // for ticks: the millisecond since start it was due
     long long at = 0;         // when it came, by now() (the backend stamps it)
     bool from_timer = false;  // a tick of the library's timer (not one pushed by anyone else)
 };
@@ -154,8 +154,14 @@ constexpr int most_ticks_ahead_of_input = 2;
 constexpr int long_queue = 127;
 constexpr int most_waiting = 1 << 16;
 
-void timer_start(int ms);  // a tick every ms (> 0) milliseconds
-void timer_stop();         // none waiting are taken back
+// A period of num / den milliseconds: gin.timer(ms) is {ms, 1}, gin.fps(n)
+// {1000, n}; both at least 1. The ticks are due by tick_schedule.hpp's rule,
+// which every backend keeps: the backend gives the clock and the wake-up.
+struct tick_period {
+    long long num = 1, den = 1;
+};
+void timer_start(tick_period p);  // ticks from now on, one each period
+void timer_stop();                // none waiting are taken back
 
 // For tests: what waits now, and letting all of it go.
 int ticks_waiting();

@@ -16,6 +16,7 @@
 #include "event_queue.hpp"
 #include "plain_surface.hpp"
 #include "platform.hpp"
+#include "tick_schedule.hpp"
 
 namespace skorn {
 
@@ -28,29 +29,24 @@ surface* window = nullptr;  // freed at shutdown, so that a global's destructor 
 std::string shown_title;
 
 long long clock_ms = 0;
-struct ticking {
-    bool on = false;
-    long long period = 0, next = 0;
-} timer;
+tick_schedule timer;
 event_queue waiting;
 
 std::deque<memory::frame> kept;
 long long presented = 0;
 
-void queue_tick(long long at) {
-    if (waiting.ticks() >= max_waiting_ticks) return;
+bool queue_tick(long long at) {
+    if (waiting.ticks() >= max_waiting_ticks) return false;
     input in;
     in.kind = input::tick;
     in.time = in.at = at;
     in.from_timer = true;
     arrived(in);
     waiting.push_back(in);
+    return true;
 }
 
-void fire_until(long long t) {
-    if (!timer.on) return;
-    for (; timer.next <= t; timer.next += timer.period) queue_tick(timer.next);
-}
+void fire_until(long long t) { timer.take_due(t, queue_tick); }
 
 }  // namespace
 
@@ -125,7 +121,7 @@ void present(surface* s) {
 // on, the clock runs on to its next tick, as a program's wait would; with
 // neither, a real wait would never end, so it fails instead.
 bool wait(input& in) {
-    if (waiting.empty() && timer.on) memory::set_clock(timer.next);
+    if (waiting.empty() && timer.running()) memory::set_clock(timer.next());
     return waiting.pop_front(in);
 }
 
@@ -141,16 +137,9 @@ void look() {}
 
 long long now() { return clock_ms; }
 
-// SDL 1.2 counts its timers in steps of 10 ms and rounds a period up to them;
-// the desktop's and the page's ticks come so, and these do too.
-void timer_start(int ms) {
-    if (ms <= 0) return;
-    timer.on = true;
-    timer.period = (ms + 9LL) / 10 * 10;
-    timer.next = clock_ms + timer.period;
-}
+void timer_start(tick_period p) { timer.start(clock_ms, p); }
 
-void timer_stop() { timer.on = false; }
+void timer_stop() { timer.stop(); }
 
 int ticks_waiting() { return waiting.ticks(); }
 
@@ -216,7 +205,7 @@ frame window_pixels() {
 
 void reset() {
     clock_ms = 0;
-    timer = ticking{};
+    timer = tick_schedule{};
     waiting.clear();
     forget_frames();
 }

@@ -18,6 +18,7 @@
 #include "event_queue.hpp"
 #include "plain_surface.hpp"
 #include "platform.hpp"
+#include "tick_schedule.hpp"
 
 // The page's side; each forwards to backend_web.js.
 EM_JS(void, skorn_web_start, (), { skornWeb.start(Module); });
@@ -48,11 +49,7 @@ event_queue& waiting() {
     return *q;
 }
 
-struct ticking {
-    bool on = false;
-    double period = 0;  // milliseconds
-    double next = 0;    // when the next tick fires
-} timer;
+tick_schedule timer;
 
 double started = 0;     // emscripten_get_now() at start
 double last_yield = 0;  // when the page last had a turn
@@ -68,17 +65,19 @@ void sleep_ms(unsigned ms) {
     last_yield = emscripten_get_now();
 }
 
-// Every tick due by `now` joins the queue, as SDL's timer thread would have
+// The clock: whole milliseconds since start.
+long long clock_ms(double now) { return static_cast<long long>(now - started); }
+
+// Every tick due by `now` joins the queue, as the desktop's timer would have
 // queued it: before any input that comes after it.
 void fire_until(double now) {
-    if (!timer.on) return;
-    for (; timer.next <= now; timer.next += timer.period) {
+    timer.take_due(clock_ms(now), [](long long due) {
         input tick;
         tick.kind = input::tick;
         tick.from_timer = true;
-        tick.time = tick.at = static_cast<long long>(timer.next - started);
-        waiting().keep(tick);
-    }
+        tick.time = tick.at = due;
+        return waiting().keep(tick);
+    });
 }
 
 }  // namespace
@@ -224,7 +223,7 @@ bool wait_for(input& in, double until) {
     for (;;) {
         const double now = emscripten_get_now();
         if (take_next(in, now)) return true;
-        double ms = timer.on ? std::max(0.0, timer.next - now) : -1.0;
+        double ms = timer.running() ? std::max(0.0, static_cast<double>(timer.next()) - (now - started)) : -1.0;
         if (until >= 0) {
             const double left = until + started - now;
             if (left <= 0) return false;
@@ -258,18 +257,13 @@ bool poll(input& in) {
 // A program may wait by watching the clock: the page keeps its turns.
 long long now() {
     look();
-    return static_cast<long long>(emscripten_get_now() - started);
+    return clock_ms(emscripten_get_now());
 }
 
-// SDL 1.2 counts its timers in steps of 10 ms and rounds a period up to them.
-void timer_start(int ms) {
-    timer.on = true;
-    timer.period = static_cast<double>((ms + 9LL) / 10 * 10);
-    timer.next = emscripten_get_now() + timer.period;
-}
+void timer_start(tick_period p) { timer.start(clock_ms(emscripten_get_now()), p); }
 
 // Ticks already waiting stay, as they do in SDL's queue.
-void timer_stop() { timer.on = false; }
+void timer_stop() { timer.stop(); }
 
 int ticks_waiting() { return waiting().ticks(); }
 

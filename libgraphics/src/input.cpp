@@ -289,7 +289,15 @@ void grinput::key_repeat(bool on, int delay, int interval) { reader().repeat.set
 
 void grinput::timer(int wait) {
     backend::timer_stop();
-    if (wait > 0) backend::timer_start(wait);
+    if (wait > 0) backend::timer_start({wait, 1});
+}
+
+// More than one a millisecond could not be told apart by the ticks' times.
+constexpr int most_fps = 1000;
+
+void grinput::fps(int n) {
+    backend::timer_stop();
+    if (n > 0) backend::timer_start({1000, n < most_fps ? n : most_fps});
 }
 
 bool grinput::held(int code) {

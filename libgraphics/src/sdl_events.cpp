@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "keysyms.hpp"
 #include "platform.hpp"
 #include "sdl.hpp"
+#include "tick_schedule.hpp"
 #include "wide_clock.hpp"
 
 namespace skorn {
@@ -61,6 +63,7 @@ struct waiting_events {
     int reads_since_pump = 0;                        // (reader only)
     int looks_since_pump = 0;                        // by look(), in the same millisecond (reader only)
     bool stop_signal_taken = false;                  // (reader only)
+    tick_schedule ticks;                             // the timer's due times (the lock held)
 };
 
 waiting_events& waiting() {
@@ -211,28 +214,65 @@ SDL_TimerID timer_id = nullptr;
 // the stop (written by the reader, the lock held).
 std::uintptr_t timer_generation = 0;
 
-// Runs on SDL's timer thread: it only queues a tick with the time it fired,
-// unless max_waiting_ticks wait already (pushed ticks in SDL's queue count).
-Uint32 timer_event(Uint32 interval, void* generation) {
+// Ticks pushed into SDL's queue by others: they count towards the cap.
+int ticks_in_sdl() {
     SDL_Event pushed[max_waiting_ticks];
-    const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
-    input tick;
-    tick.kind = input::tick;
-    tick.from_timer = true;
-    tick.time = tick.at = wide_ticks();
+    return std::max(SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)), 0);
+}
+
+// Every tick due by `now` joins, each with the time it was due, unless
+// max_waiting_ticks wait already (the lock held). Whoever sees the clock
+// pass a due time first queues it: SDL's timer, which rounds its periods
+// and is late or early by up to 10 ms on classic SDL 1.2, or the reader,
+// which sleeps until the next due time and pumps once a millisecond. True
+// when any joined.
+bool queue_due_ticks(waiting_events& w, long long now, int in_sdl) {
+    bool any = false;
+    w.ticks.take_due(now, [&](long long due) {
+        if (ticks_waiting(w) + in_sdl >= max_waiting_ticks) return false;
+        input tick;
+        tick.kind = input::tick;
+        tick.from_timer = true;
+        tick.time = tick.at = due;
+        const int before = w.coming_ticks;
+        enqueue(w, tick);
+        any = any || w.coming_ticks != before;
+        return w.coming_ticks != before;
+    });
+    return any;
+}
+
+// SDL's timer fires as a wake-up only: the ticks due by then join, and it
+// comes back when the next is due (a replay's virtual clock fires it there
+// exactly). Runs on SDL's timer thread, or a replay's reader.
+Uint32 timer_event(Uint32 interval, void* generation) {
+    const int in_sdl = ticks_in_sdl();
     waiting_events& w = waiting();
+    long long until_next;
+    bool queued;
     {
         std::lock_guard<std::mutex> hold(w.lock);
         if (reinterpret_cast<std::uintptr_t>(generation) != timer_generation) return interval;  // stopped
-        if (ticks_waiting(w) + std::max(in_sdl, 0) >= max_waiting_ticks) return interval;
-        enqueue(w, tick);
+        const long long now = wide_ticks();
+        queued = queue_due_ticks(w, now, in_sdl);
+        until_next = w.ticks.next() - now;
     }
-    platform::wake();
-    return interval;
+    if (queued) platform::wake();
+    return static_cast<Uint32>(std::min<long long>(std::max<long long>(until_next, 1), UINT32_MAX));
+}
+
+// How long the reader may sleep before the next tick is due: -1 for as
+// long as it likes, 0 when one is due now.
+int until_due_ms() {
+    waiting_events& w = waiting();
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (!w.ticks.running()) return -1;
+    return static_cast<int>(std::min<long long>(std::max(w.ticks.next() - wide_ticks(), 0LL), INT_MAX));
 }
 
 // The reader sleeps until something comes: a tick or a signal (the
-// platform's wake-up), or input on the X connection. Under another video driver input
+// platform's wake-up), or input on the X connection, and no longer than
+// until the next tick is due. Under another video driver input
 // is looked for every 10 ms, as SDL itself does. On X, and under the dummy
 // driver (which has no input of its own: a replay's comes when SDL is
 // pumped), a look every so often (10 ms after an event, up to 100 ms while
@@ -243,7 +283,8 @@ constexpr int driver_sleep_ms = 10, longest_sleep_ms = 100;
 // The platform's sleep waits on the window's messages itself: nothing to
 // find, and nothing to look at but them.
 bool sleep_until_input(int& sleep_ms, bool&) {
-    const platform::slept s = platform::sleep(-1, sleep_ms);
+    const int due = until_due_ms();
+    const platform::slept s = platform::sleep(-1, due >= 0 ? std::min(sleep_ms, due) : sleep_ms);
     sleep_ms = s.anything ? driver_sleep_ms : std::min(2 * sleep_ms, longest_sleep_ms);
     return s.woken;
 }
@@ -293,7 +334,8 @@ bool sleep_until_input(int& sleep_ms, bool& xlib_checked) {
         xlib_checked = true;
         if (ws.events_queued(x, QueuedAfterReading) > 0) return false;
     }
-    const platform::slept s = platform::sleep(x ? ConnectionNumber(x) : -1, ws.quiet ? sleep_ms : driver_sleep_ms);
+    const int most = ws.quiet ? sleep_ms : driver_sleep_ms, due = until_due_ms();
+    const platform::slept s = platform::sleep(x ? ConnectionNumber(x) : -1, due >= 0 ? std::min(most, due) : most);
     sleep_ms = s.anything ? driver_sleep_ms : std::min(2 * sleep_ms, longest_sleep_ms);
     if (s.anything) xlib_checked = false;
     return s.woken;
@@ -312,9 +354,16 @@ constexpr int reads_between_pumps = 16;
 
 namespace {
 
-// Pumps SDL and takes in all that came, and the close a stop signal asks for
-// (reader only).
+// Queues the ticks due (before the input that came since, which SDL tells
+// only now), pumps SDL and takes in all that came, and the close a stop
+// signal asks for (reader only).
 void pump(waiting_events& w) {
+    // Whether it runs is the reader's to change (timer_start and timer_stop).
+    if (w.ticks.running()) {
+        const int in_sdl = ticks_in_sdl();
+        std::lock_guard<std::mutex> hold(w.lock);
+        queue_due_ticks(w, wide_ticks(), in_sdl);
+    }
     SDL_PumpEvents();
     take_coming(w);
     take_pushed(w);
@@ -411,15 +460,25 @@ bool poll(input& in) {
 
 long long now() { return wide_ticks(); }
 
-void timer_start(int ms) {
-    timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, reinterpret_cast<void*>(timer_generation));
+void timer_start(tick_period p) {
+    waiting_events& w = waiting();
+    long long first;
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        const long long now = wide_ticks();
+        w.ticks.start(now, p);
+        first = w.ticks.next() - now;
+    }
+    timer_id = SDL_AddTimer(static_cast<Uint32>(std::min<long long>(std::max(first, 1LL), UINT32_MAX)), timer_event,
+                            reinterpret_cast<void*>(timer_generation));
 }
 
 void timer_stop() {
-    if (!timer_id) return;
+    waiting_events& w = waiting();
     {
-        waiting_events& w = waiting();
         std::lock_guard<std::mutex> hold(w.lock);
+        w.ticks.stop();
+        if (!timer_id) return;
         ++timer_generation;
     }
     SDL_RemoveTimer(timer_id);
@@ -427,11 +486,10 @@ void timer_stop() {
 }
 
 int ticks_waiting() {
-    SDL_Event pushed[max_waiting_ticks];
-    const int in_sdl = SDL_PeepEvents(pushed, max_waiting_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
+    const int in_sdl = ticks_in_sdl();
     waiting_events& w = waiting();
     std::lock_guard<std::mutex> hold(w.lock);
-    return ticks_waiting(w) + std::max(in_sdl, 0);
+    return ticks_waiting(w) + in_sdl;
 }
 
 int events_waiting() {

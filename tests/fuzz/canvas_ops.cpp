@@ -560,14 +560,47 @@ public:
         last_run_ = -1;
     }
 
-    void timer(int period) {
+    void timer(int period) { start_timer(period, 1, [period] { gin.timer(period); }); }
+
+    // gin.fps(n): its period counted in whole ms, at least 1 (the bounds on
+    // how many ticks may come only loosen).
+    void fps(int n) {
+        const int den = std::min(n, 1000);
+        start_timer(n > 0 ? 1000 : 0, den, [n] { gin.fps(n); });
+    }
+
+    // A period of num / den ms (num 0 or less: the timer stops), started by
+    // `call`, with the clock's bounds on its start: each of its ticks must be
+    // due on its beat from there (tick_on_beat).
+    template <class Call>
+    void start_timer(int num, int den, Call call) {
         old_ticks = old_ticks || timer_running;
-        gin.timer(period);
-        timer_running = period > 0;
-        timer_period = timer_running ? period : 0;
+        beat_from_ = gin.time();
+        call();
+        beat_to_ = gin.time();
+        beat_num_ = num;
+        beat_den_ = den;
+        timer_running = num > 0;
+        const int period = timer_running ? std::max(1, num / den) : 0;
+        timer_period = period;
         if (!timer_running) return;
         timer_ever = true;
         shortest_period = shortest_period ? std::min(shortest_period, period) : period;
+    }
+
+    // Whether a tick at `t` is due on the running timer's beat: round(k *
+    // num / den) ms after some start the clock allows (a start more than a
+    // few ms wide is not checked).
+    bool tick_on_beat(long long t) const {
+        if (beat_to_ - beat_from_ > 4) return true;
+        const long long num = beat_num_, den = beat_den_;
+        for (long long start = beat_from_; start <= beat_to_; ++start) {
+            const long long e = t - start;
+            if (e <= 0) continue;
+            for (long long k = e * den / num; k <= e * den / num + 1; ++k)
+                if (k > 0 && (2 * k * num + den) / (2 * den) == e) return true;
+        }
+        return false;
     }
 
     // A tick the harness posts: negative, so the timer's own (the time since
@@ -681,6 +714,8 @@ private:
     }
     int last_run_ = -1, last_x_ = 0, last_y_ = 0;  // the last motion reported the driver's way
     Uint32 last_tick_ = 0;
+    long long beat_from_ = 0, beat_to_ = 0;  // the running timer's start lies between these
+    int beat_num_ = 0, beat_den_ = 1;        // and its period, num / den ms
 
     void take_in(posted p) {
         auto& q = way[driver_way];
@@ -728,6 +763,8 @@ private:
         const Uint32 t = static_cast<Uint32>(time);
         if (t > SDL_GetTicks()) fail_plain("a tick came from the future");
         if (t < last_tick_) fail_plain("ticks came out of order");
+        // The running timer's ticks come after its start (an older timer's before).
+        if (timer_running && time > beat_to_ && !tick_on_beat(time)) fail_plain("a tick came off its timer's beat");
         last_tick_ = t;
         ++real_ticks;
     }
@@ -1368,7 +1405,7 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
         case 10:  // any title
             gout.title(in.bytes());
             break;
-        case 23: {  // key repeat on with any delay and interval, or off
+        case 14: {  // key repeat on with any delay and interval, or off
             const int delay = in.number(gout), interval = in.number(gout);
             events.key_repeat(which & 1, delay, interval);
             break;
@@ -1395,6 +1432,22 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
         case 13:
             png_op(c, k, which, in);
             break;
+        case 22: {  // frames a second: a second's worth, too many (1000 at most), none or below
+            static const int rates[] = {60, 1, 30, 1000, 1001, INT_MAX, 0, -1, INT_MIN, 7, 144, 999, 500, 59, 61, 3};
+            events.fps(rates[which % 16]);
+            break;
+        }
+        case 23: {  // random numbers: any range, inside it, and a seed gives the same again
+            const int lo = in.number(gout), hi = in.number(gout);
+            const unsigned seed = static_cast<unsigned>(in.number(gout));
+            const int v = random_int(lo, hi);
+            if (v < std::min(lo, hi) || v > std::max(lo, hi)) fail_plain("a random number fell outside its range");
+            random_seed(seed);
+            const int first = random_int(lo, hi);
+            random_seed(seed);
+            if (random_int(lo, hi) != first) fail_plain("a seed gave other numbers again");
+            break;
+        }
         default: {  // game input: what is held, where the pointer is, the clock
             const int code = in.number(gout);
             (void)gin.held(code);

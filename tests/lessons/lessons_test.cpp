@@ -525,3 +525,70 @@ TEST(Examples, GreetingScalesItsCentredTitleAndWritesTheAccentedLetters) {
         frames.push_back(greeting_card(size, r.dir + "/expected-" + std::to_string(frames.size() + 1) + ".bmp"));
     EXPECT_TRUE(frames_match(r, frames));
 }
+
+// physics: six balls thrown from random places fall at 60 frames a second and
+// bounce; Space seeds the numbers with the clock and throws them again. The
+// model draws with the library's own random numbers, from the start an
+// unseeded program has (seed 1).
+
+namespace {
+
+struct physics_toy {
+    static constexpr int width = 320, height = 240, radius = 6, floor_y = height - 1 - radius, count = 6;
+    struct ball {
+        int x, y, vx, vy;
+    } balls[count];
+
+    void throw_balls() {
+        for (ball& b : balls) {
+            b.x = skorn::random_int(radius, width - 1 - radius);
+            b.y = skorn::random_int(radius, height / 2);
+            b.vx = skorn::random_int(-3, 3);
+            b.vy = 0;
+        }
+    }
+
+    picture frame(int time, const std::string& file) {
+        using namespace skorn;
+        static const int colours[count][3] = {{250, 80, 80},  {80, 250, 80},  {80, 120, 250},
+                                              {250, 220, 60}, {220, 80, 250}, {60, 230, 230}};
+        canvas c(width, height);
+        c << color(0, 0, 0) << move_to(0, 0) << box(width - 1, height - 1);
+        for (int i = 0; i < count; ++i) {
+            ball& b = balls[i];
+            b.vy += 1;
+            b.x += b.vx;
+            b.y += b.vy;
+            if (b.y > floor_y) {
+                b.y = floor_y;
+                b.vy = -b.vy * 4 / 5;
+            }
+            if (b.x < radius || b.x > width - 1 - radius) {
+                b.vx = -b.vx;
+                b.x += 2 * b.vx;
+            }
+            c << color(colours[i][0], colours[i][1], colours[i][2]) << move_to(b.x, b.y) << fill_circle(radius);
+        }
+        c << color(255, 255, 255) << move_to(4, 16) << text(time) << text(" ms");
+        return drawn(c, file);
+    }
+};
+
+TEST(Examples, PhysicsFallsAtSixtyFramesASecondFromTheSameRandomPlacesEveryRun) {
+    const run_result r = replay(LESSON_PHYSICS, "tick 40; key space; tick 30; key escape");
+    ASSERT_EQ(r.status, 0);
+    physics_toy toy;
+    skorn::random_seed(1);
+    toy.throw_balls();
+    std::vector<picture> want;
+    for (int n = 1; n <= 70; ++n) {
+        if (n == 41) {
+            skorn::random_seed(667);  // the clock at the key: tick 40 was due at 40000 / 60 ms
+            toy.throw_balls();
+        }
+        want.push_back(toy.frame(static_cast<int>((n * 1000LL * 2 + 60) / 120), r.dir + "/expected.bmp"));
+    }
+    EXPECT_TRUE(frames_match(r, want));
+}
+
+}  // namespace

@@ -37,6 +37,22 @@ TEST(Replayed, TheClockGoesOnPastTwoToThe31Milliseconds) {
               "tick 12 2147483660\n");
 }
 
+// Replay's clock fires each tick on the millisecond it is due, the same every
+// run: fps(60) on 16.67 ms rounded, within a wait too, then a 16 ms timer
+// from the clock where it was asked for.
+TEST(Replayed, TicksComeAtTheirDueTimes) {
+    const char* script = "key f; tick 4; wait 50; key s; tick 2; key escape";
+    const std::string want = "start 0\n"
+                             "tick 17 17\ntick 33 33\ntick 50 50\ntick 67 67\n"
+                             "tick 83 83\ntick 100 100\ntick 117 117\n"
+                             "tick 133 133\ntick 149 149\n";
+    for (int run = 0; run < 2; ++run) {
+        const run_result r = replay(CLOCK_READER, script, "none");
+        ASSERT_EQ(r.status, 0) << output_of(r);
+        EXPECT_EQ(output_of(r), want) << "run " << run;
+    }
+}
+
 // ő and ű have no SDL symbol (0) and their releases no character: each is
 // still a key of its own, let go by its own release only.
 TEST(Replayed, KeysWithoutASymbolAreHeldApart) {

@@ -158,17 +158,31 @@ protected:
     void TearDown() override { gin.timer(0); }
 };
 
-// SDL checks its timers every 10 ms, so a period can come out a little
-// longer; the ticks carry the time they fired. One gap may come out short
-// (a callback that ran late stamps its tick late), so the periods are held
-// together: five of 20 ms, with one period's slack, and never going back.
-TEST_F(Timer, TicksArriveWithTheirFiringTimes) {
-    gin.timer(20);
-    const auto t = read_ticks(6);
-    ASSERT_EQ(t.size(), 6u);
-    for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 0) << i;
-    EXPECT_GE(t.back() - t.front(), 4 * 20);
-    EXPECT_LE(t.back(), static_cast<int>(SDL_GetTicks()));
+// SDL 1.2 rounds its timers' periods to 10 ms and fires them early or late
+// by as much; the ticks come on the library's own beat all the same, each
+// with the time it was due: every 16 ms from the call (not every 20), and
+// fps(60) on 16.67 ms rounded.
+TEST_F(Timer, TicksCarryTheTimeTheyWereDue) {
+    const struct {
+        void (*start)();
+        int first;
+        std::vector<int> gaps;
+    } cases[] = {{[] { gin.timer(16); }, 16, {16, 16, 16, 16, 16, 16}},
+                 {[] { gin.fps(60); }, 17, {16, 17, 17, 16, 17, 17}}};
+    for (const auto& c : cases) {
+        drain();
+        const long long start = gin.time();
+        c.start();
+        const auto t = read_ticks(7);
+        ASSERT_EQ(t.size(), 7u);
+        EXPECT_GE(t[0] - start, c.first);
+        EXPECT_LE(t[0] - start, c.first + 1);  // the clock may move on between the two
+        std::vector<int> gaps;
+        for (std::size_t i = 1; i < t.size(); ++i) gaps.push_back(t[i] - t[i - 1]);
+        EXPECT_EQ(gaps, c.gaps);
+        EXPECT_LE(t.back(), static_cast<int>(SDL_GetTicks()));
+        gin.timer(0);
+    }
 }
 
 TEST_F(Timer, ANewPeriodReplacesTheOldTimer) {

@@ -2,10 +2,13 @@
 // keeps the window's pixels as they were then, the clock moves only when
 // told and fires the timer's ticks on the way, pushed input reaches the
 // program and what it holds, and the title shows as set.
+#include <climits>
 #include <utility>
+#include <vector>
 
 #include "backend_memory.hpp"
 #include "keysyms.hpp"
+#include "events.hpp"
 #include "support.hpp"
 
 using namespace skorn;
@@ -52,30 +55,102 @@ TEST(MemoryFrames, OnlyTheLastAreKeptButAllAreCounted) {
     EXPECT_EQ(memory::frames().back().at(0, 0), static_cast<std::uint32_t>(memory::keep_frames + 4) << 16);
 }
 
-// A 25 ms timer ticks every 30 ms, as SDL 1.2 rounds it; the ticks due come
-// as the clock passes them, each with the time it was due.
+// A 25 ms timer ticks every 25 ms (not every 30, as SDL 1.2's own timer
+// would); the ticks due come as the clock passes them, each with the time
+// it was due.
 TEST(MemoryClock, TicksFireAsTheClockPassesThem) {
     EXPECT_EQ(gin.time(), 0);
     gin.timer(25);
-    memory::advance(29);
+    memory::advance(24);
     event ev{};
     EXPECT_FALSE(gin.poll(ev));
-    memory::advance(66);
+    memory::advance(71);
     EXPECT_EQ(gin.time(), 95);
-    for (int due : {30, 60, 90}) {
+    for (int due : {25, 50, 75}) {
         ASSERT_TRUE(gin.poll(ev));
         EXPECT_EQ(std::make_pair(ev.type, ev.time), std::make_pair(int(ev_timer), due));
     }
     EXPECT_FALSE(gin.poll(ev));
     // Waiting with nothing there runs the clock on to the next tick.
     gin >> ev;
-    EXPECT_EQ(std::make_pair(ev.type, ev.time), std::make_pair(int(ev_timer), 120));
-    EXPECT_EQ(gin.time(), 120);
+    EXPECT_EQ(std::make_pair(ev.type, ev.time), std::make_pair(int(ev_timer), 100));
+    EXPECT_EQ(gin.time(), 100);
     memory::set_clock(50);  // never back
-    EXPECT_EQ(gin.time(), 120);
+    EXPECT_EQ(gin.time(), 100);
     memory::fire_tick();
     ASSERT_TRUE(gin.poll(ev));
-    EXPECT_EQ(std::make_pair(ev.type, ev.time), std::make_pair(int(ev_timer), 120));
+    EXPECT_EQ(std::make_pair(ev.type, ev.time), std::make_pair(int(ev_timer), 100));
+}
+
+// What a program waiting on its ticks gets: each tick's time, from when the
+// timer was asked for.
+TEST(MemoryClock, TimerAndFramesASecondGiveTheirDueTimes) {
+    const struct {
+        const char* name;
+        void (*start)();
+        std::vector<int> times;
+    } cases[] = {
+        {"timer(16)", [] { gin.timer(16); }, {1016, 1032, 1048, 1064, 1080, 1096, 1112}},
+        {"fps(60)", [] { gin.fps(60); }, {1017, 1033, 1050, 1067, 1083, 1100, 1117}},
+        {"fps(1000)", [] { gin.fps(1000); }, {1001, 1002, 1003, 1004, 1005, 1006, 1007}},
+        {"fps(5000) is fps(1000)", [] { gin.fps(5000); }, {1001, 1002, 1003, 1004, 1005, 1006, 1007}},
+        {"fps(1)", [] { gin.fps(1); }, {2000, 3000, 4000, 5000, 6000, 7000, 8000}},
+    };
+    for (const auto& c : cases) {
+        memory::reset();
+        memory::set_clock(1000);
+        c.start();
+        std::vector<int> got;
+        event ev{};
+        while (got.size() < c.times.size() && gin >> ev) got.push_back(ev.time);
+        EXPECT_EQ(got, c.times) << c.name;
+        gin.timer(0);
+    }
+    memory::reset();
+}
+
+TEST(MemoryClock, NoFramesASecondStopsTheTimer) {
+    for (int n : {0, -1, INT_MIN}) {
+        memory::reset();
+        gin.fps(30);
+        gin.fps(n);
+        memory::advance(1000);
+        event ev{};
+        EXPECT_FALSE(gin.poll(ev)) << n;
+    }
+}
+
+// A program that stopped reading for a second of fps(60) finds its 60 ticks,
+// each on its time, and a key behind them folds them into the latest; one
+// that stopped for ten seconds of a 1 ms timer finds the 64 it has room for,
+// and the beat goes on from the next due after.
+TEST(MemoryClock, ASlowProgramsTicksFoldAndStopAtTheCap) {
+    memory::reset();
+    gin.fps(60);
+    memory::advance(1000);
+    EXPECT_EQ(backend::ticks_waiting(), 60);
+    memory::push(skorn_test::key_event(skorn_test::SDL_KEYDOWN, 'a', 'a'));
+    event ev{};
+    ASSERT_TRUE(gin.poll(ev));
+    EXPECT_EQ(std::make_pair(ev.type, ev.time), std::make_pair(int(ev_timer), 1000));
+    ASSERT_TRUE(gin.poll(ev));
+    EXPECT_EQ(std::make_pair(ev.type, ev.keycode), std::make_pair(int(ev_key), int('a')));
+    EXPECT_FALSE(gin.poll(ev));
+
+    memory::reset();
+    gin.timer(1);
+    memory::advance(10000);
+    ASSERT_EQ(backend::ticks_waiting(), backend::max_waiting_ticks);
+    for (int due = 1; due <= backend::max_waiting_ticks; ++due) {
+        ASSERT_TRUE(gin.poll(ev));
+        ASSERT_EQ(ev.time, due);
+    }
+    memory::advance(1);
+    ASSERT_TRUE(gin.poll(ev));
+    EXPECT_EQ(ev.time, 10001);
+    EXPECT_FALSE(gin.poll(ev));
+    gin.timer(0);
+    memory::reset();
 }
 
 TEST(MemoryClock, AStoppedTimerFiresNothing) {

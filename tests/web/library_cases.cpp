@@ -492,6 +492,32 @@ void ticks() {
     for (std::size_t i = 1; ok && i < t.size(); ++i) ok = t[i] - t[i - 1] >= 15;
     check("timer_ticks_carry_their_times", ok && t.back() - t.front() >= 4 * 20 - 10);
 
+    // On the library's beat, from the call: a 16 ms timer every 16 ms (not
+    // every 20), 60 a second on 16.67 ms rounded; the clock may move on a
+    // millisecond between reading it and the call.
+    const struct {
+        int fps;
+        std::vector<int> due;
+    } beats[] = {{0, {16, 32, 48, 64, 80, 96, 112}}, {60, {17, 33, 50, 67, 83, 100, 117}}};
+    for (const auto& b : beats) {
+        const long long start = gin.time();
+        if (b.fps)
+            gin.fps(b.fps);
+        else
+            gin.timer(16);
+        std::vector<int> at;
+        while (at.size() < b.due.size() && gin >> ev)
+            if (ev.type == ev_timer) at.push_back(static_cast<int>(ev.time - start));
+        gin.timer(0);
+        bool on_beat = at.size() == b.due.size() && (at[0] == b.due[0] || at[0] == b.due[0] + 1);
+        std::string seen;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            on_beat = on_beat && at[i] - b.due[i] == at[0] - b.due[0];
+            seen += std::to_string(at[i]) + " ";
+        }
+        check(b.fps ? "fps_60_ticks_on_its_beat" : "timer_16_ticks_every_16_ms", on_beat, seen);
+    }
+
     // A program busy for a second while a 10 ms timer runs: ticks stop
     // queueing at 64 waiting.
     const auto busy = [] {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -249,7 +250,7 @@ const std::vector<entry>& entries() {
         NO_PICTURE("button, pos_x, pos_y", "A mouse event: the pointer's position, and the button pressed (btn_left 1, btn_middle 2, btn_right 3, btn_wheelup 4, btn_wheeldown 5), its release negated, 0 for a plain move.",
                    event ev;
                    if (gin >> ev && ev.button == btn_left) gout << move_to(ev.pos_x, ev.pos_y) << dot << refresh;),
-        NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds (its `time`: milliseconds since the start); 0 or less stops it. Real SDL 1.2 counts in steps of about 10 ms.",
+        NO_PICTURE("gin.timer(ms)", "Sends a timer event every ms milliseconds; 0 or less stops it, and a new call starts again from its own time. Tick n is due n * ms after the call, and its `time` is that millisecond (since the start), so the period is kept exactly whatever the system's own timer rounds to: `gin.timer(16)` ticks 62.5 times a second. Each comes within about a millisecond of its time on a machine with a core to spare; under replay exactly then.",
                    gin.timer(40);
                    gin.timer(0);),
         NO_PICTURE("gin.key_repeat(on, delay, interval)", "For typing: while on, a key held down gives its press again `delay` ms after it went down and then every `interval` ms (500 and 33 unless given; at least 1 each), until it is let go, another key is pressed (which then repeats), the window loses the keyboard or closes. No release comes in between, and `gin.held` stays as the keys are. Shift, Ctrl, Alt, the Windows keys and the lock keys neither repeat nor stop the key that does. Off at the start, so a program that does not ask gets one press per key. The library makes the repeats from its own clock, not the system's, so the desktop, the page and a replay give the same ones; a program that reads late still gets every repeat that fell due, each in its place among its other events. They are no ticks: the limits on waiting ticks (see gin) never drop one, and a tick folded away leaves them. `gin.key_repeat(false)` stops them.",
@@ -257,6 +258,11 @@ const std::vector<entry>& entries() {
                    event ev;
                    string name;
                    while (gin >> ev && ev.keycode != key_enter) name += typed(ev);),
+        NO_PICTURE("gin.fps(n)", "The timer at n events a second (at most 1000: more is 1000); 0 or less stops it, as `gin.timer(0)` does, and either call replaces the other. Tick k is due round(k * 1000 / n) ms after the call, halves up, and carries that millisecond: `gin.fps(60)` gives 60 a second, at 17, 33, 50, 67, 83, 100, ... ms, never drifting.",
+                   gin.fps(60);
+                   event ev;
+                   while (gin >> ev && ev.keycode != key_escape)
+                       if (ev.type == ev_timer) gout << refresh;),
         NO_PICTURE("gin.poll(ev)", "Takes the next event without waiting: true and ev filled if one waits (the same events, in the same order, as `gin >> ev` gives), false at once (ev all zero) if none does, and false once the window has been closed. For a loop that draws as fast as it likes; see A game loop below.",
                    event ev;
                    while (gin.poll(ev))
@@ -276,6 +282,19 @@ const std::vector<entry>& entries() {
         NO_PICTURE("string", "skorn::string is std::string, for text.",
                    string s = "Hello";
                    gout << text(s);),
+
+        SECTION("Random numbers"),
+        PICTURE("random_int(lo, hi)", "random_int", "A whole number from lo to hi, both included, each as likely as the others; lo and hi may come in either order, and any two ints make a range (`random_int(INT_MIN, INT_MAX)` too). The numbers are the library's own (PCG32), so a seed gives the same ones on the desktop, in a page, on Windows and under replay. Work each out in a statement of its own: in `move_to(random_int(0, 119), random_int(0, 69))` the compiler picks which of the two is drawn first, and compilers differ.",
+                random_seed(7);
+                for (int i = 0; i < 40; ++i) {
+                    int x = random_int(0, 119);
+                    int y = random_int(0, 69);
+                    gout << color(255, 200, 0) << move_to(x, y) << fill_circle(2);
+                }),
+        NO_PICTURE("random_seed(seed)", "Starts the numbers again from seed: the same seed, the same numbers after it. A program that never seeds starts as from `random_seed(1)`, the same every run (as rand() does), so a run can be replayed and graded; for other numbers each run, seed once at the start with the time of day.",
+                   random_seed(time(nullptr));
+                   int die = random_int(1, 6);
+                   gout << text(die);),
 
         SECTION("Good to know"),
         NOTE_PICTURE("A box that does not fit is not drawn", "box_outside", "A box is drawn only when its far corner is inside the canvas; otherwise nothing at all is drawn and the pen stays where it was. A line, by contrast, is drawn up to the edge (here in red, along the same vector as the missing box).",

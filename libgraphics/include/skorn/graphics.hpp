@@ -384,7 +384,7 @@ struct event {
     int pos_x;      // mouse column in the window
     int pos_y;      // mouse row in the window
     int button;     // button pressed (positive) or released (negative); 0 for motion
-    int time;       // timer ticks: milliseconds since start when the timer fired (after 2^31, 24.8 days: again from 0)
+    int time;       // timer ticks: the millisecond since start the tick was due (after 2^31, 24.8 days: again from 0)
     int type;       // ev_key, ev_mouse or ev_timer; 0 after the window closed
 };
 
@@ -400,7 +400,8 @@ public:
     static grinput& instance();                 // the one event source
     grinput& wait_event(event& ev);             // waits for the next event and fills ev
     bool poll(event& ev);                       // the next event if one waits (true); false at once if none
-    void timer(int wait);                       // a timer event every `wait` ms; 0 or less stops it
+    void timer(int wait);                       // a timer event every `wait` ms (tick n due n * wait ms on); 0 or less stops it
+    void fps(int n);                            // the timer at n ticks a second, at most 1000 (tick k due round(k * 1000 / n) ms on); 0 or less stops it
     void key_repeat(bool on, int delay = 500,
                     int interval = 33);         // for typing: a held key's press comes again after delay ms, then every interval ms, until its release; off by default
     long long time() const;                     // milliseconds since the program started (the timer's clock); never wraps
@@ -425,6 +426,18 @@ inline grinput grinput::the_input;
 inline grinput& gin = grinput::the_input;     // the keyboard, the mouse and the timer
 
 inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); } // waits for an event
+
+// ===========================================================================
+// 5. Random numbers
+// ===========================================================================
+
+// The same numbers everywhere (desktop, page, Windows, a replay) for the
+// same seed, and from the same start every run until seeded otherwise: for
+// new numbers each run, random_seed(time(nullptr)) (<ctime>) at the start.
+// Draw each into a variable of its own: compilers differ in which of a
+// call's arguments they work out first, move_to(random_int(..), random_int(..)).
+int random_int(int lo, int hi);                 // a whole number from lo to hi, both included, either order, each as likely
+void random_seed(unsigned seed);                // starts the numbers again from seed (an unseeded program starts as from 1)
 
 // clang-format on
 
