@@ -127,7 +127,7 @@ bool wait(input& in) {
 
 // The clock runs on to `until` (or the timer's next tick before it).
 bool wait_until(input& in, long long until) {
-    if (waiting.empty()) memory::set_clock(timer.on && timer.next < until ? timer.next : until);
+    if (waiting.empty()) memory::set_clock(timer.running() && timer.next() < until ? timer.next() : until);
     return waiting.pop_front(in);
 }
 
