@@ -197,7 +197,9 @@ struct area {
 };
 
 // Fills an area, cut to the picture first; what is left is a plain fill.
-void fill_area(const detail::surface_ref& s, area a, int colour) {
+// Inlined into each caller, as the box's fill was, so a small box or
+// rectangle costs no more than its stores.
+__attribute__((always_inline)) inline void fill_area(const detail::surface_ref& s, area a, int colour) {
     if (!a.clip_to(s.w, s.h)) return;
     drew(a.w * a.h);
     pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(colour));
