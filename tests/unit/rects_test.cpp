@@ -103,8 +103,8 @@ TEST(Rect, FillAndRimFollowTheirRuleCutAtTheEdges) {
     for (auto [px, py] : pens)
         for (int rw : sizes)
             for (int rh : sizes) {
-                const long long x0 = rw > 0 ? px : px + rw + 1LL, x1 = rw > 0 ? px + rw - 1LL : px;
-                const long long y0 = rh > 0 ? py : py + rh + 1LL, y1 = rh > 0 ? py + rh - 1LL : py;
+                const long long x0 = rw > 0 ? px : px + 1LL + rw, x1 = rw > 0 ? px - 1LL + rw : px;
+                const long long y0 = rh > 0 ? py : py + 1LL + rh, y1 = rh > 0 ? py - 1LL + rh : py;
                 picture fill(w, h), rim(w, h);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
