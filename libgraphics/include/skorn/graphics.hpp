@@ -18,7 +18,9 @@
 // Promises:
 // - The pen never leaves the surface. A move to a point outside is refused and
 //   changes nothing; a line stops at the edge; a box whose far corner is
-//   outside is not drawn. So drawing can never write outside the picture.
+//   outside is not drawn, while rectangles by size (fill_rect, rect) and the
+//   shapes are cut at the edges. So drawing can never write outside the
+//   picture.
 // - Misuse is harmless. Drawing on a canvas without a surface does nothing;
 //   any int, however large or negative, is refused or clipped, never wrapped
 //   around; nothing throws, nothing is printed.
