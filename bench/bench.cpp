@@ -244,6 +244,21 @@ __attribute__((noinline)) void boxes_first_row_memcpy(const box_size& b) {
     }
 }
 
+// Rectangles by size and clearing take the box's fill after their own
+// clipping: the same sizes and places as the boxes, and the whole window.
+__attribute__((noinline)) void rects_lib(const box_size& b) {
+    gout << color(128, 128, 128);
+    for (int k = 0; k < b.count; ++k) {
+        int x, y;
+        box_place(b, k, x, y);
+        gout << move_to(x, y) << fill_rect(b.w, b.h);
+    }
+}
+
+__attribute__((noinline)) void clear_lib() { gout << clear(128, 128, 128); }
+
+__attribute__((noinline)) void clear_by_box() { gout << color(128, 128, 128) << move_to(0, 0) << box(799, 599); }
+
 // The same whole-window fill, black, in SDL's loop and in memset.
 __attribute__((noinline)) void fill_sdl_black() {
     SDL_Rect r{0, 0, 800, 600};
@@ -592,6 +607,10 @@ std::vector<pair_case> cases() {
     all.push_back({"boxes/100x100", "wmemset", box_100.count, big, box_100_lib, [] { boxes_wmemset(box_100); }});
     all.push_back({"boxes/100x100", "first_row_memcpy", box_100.count, big, box_100_lib,
                    [] { boxes_first_row_memcpy(box_100); }});
+    for (const box_size& b : box_sizes)
+        all.push_back({std::string("rects/") + b.name, "box", static_cast<double>(b.count), big,
+                       [&b] { rects_lib(b); }, [&b] { boxes_lib(b); }});
+    all.push_back({"clear/800x600", "box", 1, big, clear_lib, clear_by_box});
     // Not the library: how far SDL's fill is from memset.
     all.push_back({"gap/SDL_FillRect_800x600", "memset", 1, big, fill_sdl_black, fill_memset_black});
 #ifdef SKORN_BENCH_PEER

@@ -1,8 +1,9 @@
 // canvas.cpp - a canvas's pixels and what draws straight on them: the
 // records that copies share, their locks, opening, the clipping helper, and
-// lines, boxes, stamps and reading a pixel. The rules for filling and copying
-// blocks of pixels are in pixels.hpp; shapes, text, files and the window have
-// files of their own (shapes.cpp, text.cpp, image.cpp, window.cpp).
+// lines, boxes, rectangles by size, clearing, stamps and reading a pixel.
+// The rules for filling and copying blocks of pixels are in pixels.hpp;
+// shapes, text, files and the window have files of their own (shapes.cpp,
+// text.cpp, image.cpp, window.cpp).
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -165,7 +166,7 @@ bool canvas::do_open(unsigned width, unsigned height) {
 void canvas::transparent(bool on) { transp = on; }
 
 // ---------------------------------------------------------------------------
-// Lines, boxes, stamps, a pixel
+// Lines, boxes, rectangles, clearing, stamps, a pixel
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -173,6 +174,20 @@ namespace {
 using lib::area;
 using lib::drew;
 using lib::has_pixels;
+
+// Fills an area, cut to the picture first; what is left is a plain fill.
+// Inlined into each caller, as the box's fill was, so a small box or
+// rectangle costs no more than its stores.
+__attribute__((always_inline)) inline void fill_area(const detail::surface_ref& s, area a, int colour) {
+    if (!a.clip_to(s.w, s.h)) return;
+    drew(a.w * a.h);
+    pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(colour));
+}
+
+// The |w| x |h| pixels from the pen's own along the signs of w and h.
+area by_size(long long px, long long py, long long w, long long h) {
+    return {w < 0 ? px + w + 1 : px, h < 0 ? py + h + 1 : py, w < 0 ? -w : w, h < 0 ? -h : h};
+}
 
 // A size argument of blitfrom: -1 is the whole extent; any other negative
 // size reaches the source's edge, as in SDL where it reads as a huge number.
@@ -234,11 +249,39 @@ void canvas::box_to_corner(long long fx, long long fy) {
     drew(1);
     const long long px = pt_x, py = pt_y;
     if (!place_pen(fx, fy)) return;
+    fill_area(
+        *record,
+        {std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1, (py > fy ? py - fy : fy - py) + 1},
+        draw_clr);
+}
+
+void canvas::clear(int r, int g, int b) {
+    drew(1);
     const detail::surface_ref& s = *record;
-    area a{std::min(px, fx), std::min(py, fy), (px > fx ? px - fx : fx - px) + 1, (py > fy ? py - fy : fy - py) + 1};
-    if (!a.clip_to(s.w, s.h)) return;
-    drew(a.w * a.h);
-    pixels::fill(a.in(s), s.stride, static_cast<int>(a.w), static_cast<int>(a.h), static_cast<std::uint32_t>(draw_clr));
+    fill_area(s, {0, 0, s.w, s.h}, ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF));
+}
+
+// Unlike a box, a rectangle by size is cut at the edges, and its sizes may
+// be any int: the corners are worked out in full-width integers and the one
+// clipping helper cuts each block.
+void canvas::draw_filled_rect(int w, int h) {
+    drew(1);
+    fill_area(*record, by_size(pt_x, pt_y, w, h), draw_clr);
+}
+
+// The first and last row, then what is left of the first and last column,
+// so that no pixel is stored twice.
+void canvas::draw_rect(int w, int h) {
+    drew(1);
+    const detail::surface_ref& s = *record;
+    const area r = by_size(pt_x, pt_y, w, h);
+    if (r.w == 0 || r.h == 0) return;
+    fill_area(s, {r.x, r.y, r.w, 1}, draw_clr);
+    if (r.h == 1) return;
+    fill_area(s, {r.x, r.y + r.h - 1, r.w, 1}, draw_clr);
+    if (r.h == 2) return;
+    fill_area(s, {r.x, r.y + 1, 1, r.h - 2}, draw_clr);
+    if (r.w > 1) fill_area(s, {r.x + r.w - 1, r.y + 1, 1, r.h - 2}, draw_clr);
 }
 
 void canvas::blitfrom(const canvas& c, int from_x, int from_y, int w, int h, int to_x, int to_y) {

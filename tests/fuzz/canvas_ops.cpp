@@ -1335,7 +1335,7 @@ void png_op(canvas* c, int k, std::uint8_t which, input& in) {
 
 // The calls added for games and pictures: shapes, reading a pixel, numbers
 // as text, loading a picture, the window's zoom and title, the text scale,
-// UTF-8 text, PNG, and game input.
+// UTF-8 text, PNG, rectangles by size, clearing, and game input.
 void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
     switch (op) {
         case 0: case 1: case 2: case 3: case 4: case 5: {  // shapes, any size, the pen stays
@@ -1446,6 +1446,38 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
             const int first = random_int(lo, hi);
             random_seed(seed);
             if (random_int(lo, hi) != first) fail_plain("a seed gave other numbers again");
+            break;
+        }
+        case 15: case 16: {  // rectangles by size, any int, cut at the edges; the pen stays
+            if (!c) break;
+            const int w = in.number(*c), h = in.number(*c);
+            const int ox = c->x(), oy = c->y();
+            const bool call = which & 8;
+            if (op == 15 && call)
+                c->draw_filled_rect(w, h);
+            else if (op == 15)
+                *c << fill_rect(w, h);
+            else if (call)
+                c->draw_rect(w, h);
+            else
+                *c << rect(w, h);
+            if (c->x() != ox || c->y() != oy) fail("a rectangle moved the pen", k, *c);
+            break;
+        }
+        case 17: {  // clearing: every pixel that colour, the pen and the drawing colour kept
+            if (!c) break;
+            const int r = in.number(*c), g = in.number(*c), b = in.number(*c);
+            const int ox = c->x(), oy = c->y(), drawing = inside::colour(*c);
+            if (which & 8)
+                *c << clear();
+            else
+                c->clear(r, g, b);
+            const int want = which & 8 ? 0 : ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+            if (c->x() != ox || c->y() != oy || inside::colour(*c) != drawing)
+                fail("clearing moved the pen or changed the colour", k, *c);
+            // A surface whose lock was refused has no pixels to read.
+            if (c->pixel(0, 0) != -1 && (c->pixel(0, 0) != want || c->pixel(c->width() - 1, c->height() - 1) != want))
+                fail("clearing left a pixel of another colour", k, *c);
             break;
         }
         default: {  // game input: what is held, where the pointer is, the clock

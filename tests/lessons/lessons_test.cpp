@@ -570,6 +570,47 @@ struct physics_toy {
             c << color(colours[i][0], colours[i][1], colours[i][2]) << move_to(b.x, b.y) << fill_circle(radius);
         }
         c << color(255, 255, 255) << move_to(4, 16) << text(time) << text(" ms");
+}
+
+// pong: a round each tick; the bat moves 4 pixels a round while an arrow or
+// W/S is held and goes down until only its top 8 rows show, cut at the
+// bottom edge; the ball bounces off the edges and the bat, and a ball the
+// bat misses starts again in the middle.
+
+struct pong_game {
+    int bat = 72, x = 120, y = 90, dx = 3, dy = 2, hits = 0, missed = 0;
+
+    void round(bool up, bool down) {
+        if (up && bat > 0) bat -= 4;
+        if (down && bat < 172) bat += 4;
+        x += dx;
+        y += dy;
+        if (y < 1) y = 1, dy = -dy;
+        if (y > 174) y = 174, dy = -dy;
+        if (x > 234) x = 234, dx = -dx;
+        if (dx < 0 && x <= 13) {
+            if (y + 5 > bat && y < bat + 36) {
+                x = 13;
+                dx = -dx;
+                ++hits;
+            } else {
+                ++missed;
+                x = 120;
+                y = 90;
+            }
+        }
+    }
+
+    // The frame drawn with boxes, clipped by hand.
+    picture frame(const std::string& file) const {
+        using namespace skorn;
+        canvas c(240, 180);
+        c << color(0, 60, 30) << move_to(0, 0) << box(239, 179) << color(255, 255, 255) << move_to(0, 0) << line(239, 0)
+          << line(0, 179) << line(-239, 0) << line(0, -179);
+        for (int row = 4; row < 180; row += 16) c << move_to(120, row) << box(1, 7);
+        c << color(255, 220, 60) << move_to(8, bat) << box(4, std::min(bat + 35, 179) - bat) << color(255, 255, 255)
+          << move_to(x, y) << box(4, 4) << move_to(126, 20)
+          << text("hit " + std::to_string(hits) + " miss " + std::to_string(missed));
         return drawn(c, file);
     }
 };
@@ -589,6 +630,35 @@ TEST(Examples, PhysicsFallsAtSixtyFramesASecondFromTheSameRandomPlacesEveryRun) 
         want.push_back(toy.frame(static_cast<int>((n * 1000LL * 2 + 60) / 120), r.dir + "/expected.bmp"));
     }
     EXPECT_TRUE(frames_match(r, want));
+}
+
+TEST(Examples, PongMovesTheBatToTheBottomEdgeAndCountsTheBalls) {
+    // Rounds: 20 still, 10 with the up arrow held (the bat at 32, where the
+    // ball comes), 90 still (a hit), 20 with S held, 10 still, 20 with the
+    // down arrow held (to the bottom edge), 120 still (a miss).
+    const run_result r = replay(LESSON_PONG,
+                                "tick 20; press up; tick 10; release up; tick 90; press s; tick 20; release s; "
+                                "tick 10; press down; tick 20; release down; tick 120; key escape");
+    ASSERT_EQ(r.status, 0);
+    pong_game game;
+    std::vector<picture> want;
+    const struct {
+        int rounds;
+        bool up, down;
+    } plays[] = {{20, false, false}, {10, true, false}, {90, false, false}, {20, false, true},
+                 {10, false, false}, {20, false, true}, {120, false, false}};
+    for (const auto& p : plays)
+        for (int n = 0; n < p.rounds; ++n) {
+            game.round(p.up, p.down);
+            want.push_back(game.frame(r.dir + "/expected.bmp"));
+        }
+    ASSERT_EQ(game.bat, 172) << "the script takes the bat to the bottom";
+    ASSERT_EQ(game.hits, 1) << "and hits the ball once";
+    ASSERT_EQ(game.missed, 1) << "and misses it once";
+    EXPECT_TRUE(frames_match(r, want));
+    // The bat's top still shows at the bottom edge.
+    const picture last = r.frame(r.frames());
+    for (int row = 172; row < 180; ++row) EXPECT_EQ(last.at(10, row), rgb(255, 220, 60)) << "row " << row;
 }
 
 }  // namespace

@@ -213,6 +213,43 @@ TEST_P(Sweep, Box) {
     });
 }
 
+// A rectangle by size, filled or as its rim, changes exactly its pixels that
+// are inside, from every pen and with sizes up to any int, and never moves
+// the pen; clearing changes every pixel and no guard.
+TEST_P(Sweep, Rects) {
+    framed f(GetParam(), GetParam(), 0x00102030);
+    std::vector<int> sizes{INT_MIN, INT_MIN + 1, INT_MAX};
+    for (int n = lo; n <= hi; ++n) sizes.push_back(n);
+    from_every_pen(f, [&](int px, int py) {
+        for (int w : sizes)
+            for (int h : sizes)
+                for (bool filled : {true, false}) {
+                    f.restore();
+                    f.c << move_to(px, py);
+                    if (filled)
+                        f.c << fill_rect(w, h);
+                    else
+                        f.c << rect(w, h);
+                    const long long x0 = w > 0 ? px : px + 1LL + w, x1 = w > 0 ? px - 1LL + w : px;
+                    const long long y0 = h > 0 ? py : py + 1LL + h, y1 = h > 0 ? py - 1LL + h : py;
+                    auto want = f.before();
+                    for (int y = 0; y < f.h; ++y)
+                        for (int x = 0; x < f.w; ++x)
+                            if (w != 0 && h != 0 && x >= x0 && x <= x1 && y >= y0 && y <= y1 &&
+                                (filled || x == x0 || x == x1 || y == y0 || y == y1))
+                                want[f.index(x, y)] = ink;
+                    const std::string call = at_pen(filled ? "fill_rect" : "rect", px, py, w, h);
+                    if (!check(f.matches(want, call)) || !pen_at(f, px, py, call)) return;
+                }
+        f.restore();
+        f.c << move_to(px, py) << clear(ink >> 16, ink >> 8, ink);
+        auto want = f.before();
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x) want[f.index(x, y)] = ink;
+        if (check(f.matches(want, at_pen("clear", px, py, 0, 0)))) pen_at(f, px, py, "clear");
+    });
+}
+
 // Shapes of every kind, with sizes small, negative and as large as an int
 // goes, change exactly the pixels of their rules that are inside, from every
 // pen, and never move the pen.

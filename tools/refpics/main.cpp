@@ -60,6 +60,9 @@ const std::vector<entry>& entries() {
                 gout << color(255, 0, 0) << move_to(10, 10) << box(30, 50);
                 gout << color(0, 200, 0) << move_to(45, 10) << box(30, 50);
                 gout << color(60, 120, 255) << move_to(80, 10) << box(30, 50);),
+        PICTURE("clear(r, g, b), clear()", "clear", "Paints every pixel of the canvas in the colour red, green, blue (only the low 8 bits of each count), or black with clear(); the pen and the drawing colour stay. A frame of a game starts with it.",
+                gout << color(255, 0, 0) << move_to(10, 10) << box(50, 30);
+                gout << clear(0, 0, 80) << move_to(10, 40) << text("cleared");),
         PICTURE("move_to(x, y)", "move_to", "Puts the pen on the point (x, y), counted from the top-left corner, which is (0, 0); a point outside is refused and the pen stays.",
                 gout << move_to(10, 10) << dot << move_to(100, 50) << dot;
                 gout << move_to(10, 60) << text("(10,10)");),
@@ -75,6 +78,12 @@ const std::vector<entry>& entries() {
                 gout << move_to(10, 10) << box(40, 20) << color(255, 200, 0) << box(30, 30);),
         PICTURE("box_to(x, y)", "box_to", "A filled box from the pen to the point (x, y), both corners included.",
                 gout << move_to(20, 10) << box_to(100, 60);),
+        PICTURE("fill_rect(w, h)", "fill_rect", "A filled rectangle of w x h pixels with the pen at one corner: rightwards from the pen's pixel for a positive w, leftwards for a negative one, and down or up likewise for h. So fill_rect(3, 2) from (10, 10) covers columns 10 to 12 and rows 10 and 11, fill_rect(-3, -2) columns 8 to 10 and rows 9 and 10. A w or h of 0 draws nothing, 1 or -1 a line 1 pixel wide through the pen. The pen stays where it is; unlike a box, the rectangle is cut at the edges like the shapes, so a paddle reaching past the bottom keeps the part inside.",
+                gout << move_to(10, 10) << fill_rect(40, 20) << color(255, 200, 0) << fill_rect(-10, -10);
+                gout << color(0, 150, 255) << move_to(100, 40) << fill_rect(10, 100);),
+        PICTURE("rect(w, h)", "rect", "The outline of fill_rect(w, h), 1 pixel wide: the first and last of its rows and columns, so a rectangle 1 or 2 pixels across is all outline. The pen stays; the part outside the canvas is cut off.",
+                gout << move_to(10, 10) << rect(40, 20) << color(255, 200, 0) << rect(-10, -10);
+                gout << color(0, 150, 255) << move_to(100, 40) << rect(30, 50);),
         PICTURE("circle(r)", "circle", "A circle of radius r round the pen, which stays where it is: the rim of fill_circle(r). Radius 0 is the pen's pixel; a negative radius draws nothing. The part outside the canvas is cut off.",
                 gout << circle(30) << circle(10) << move_to(0, 0) << circle(20);),
         PICTURE("fill_circle(r)", "fill_circle", "A filled circle of radius r round the pen: the pixels whose centres are within r + 1/2 of the pen's, that is dx * dx + dy * dy <= r * r + r. Cut at the edges like every shape.",
@@ -176,6 +185,9 @@ const std::vector<entry>& entries() {
                 gout.draw_line(-10, 40);),
         PICTURE("draw_box(x, y)", "draw_box", "The function behind box: a filled box from the pen to the pen plus (x, y).",
                 gout.draw_box(-40, -20);),
+        PICTURE("draw_filled_rect(w, h), draw_rect(w, h)", "draw_rect", "The functions behind fill_rect and rect, with the same numbers; the pen stays.",
+                gout.draw_filled_rect(-40, -20);
+                gout.draw_rect(40, 20);),
         PICTURE("draw_text(s)", "draw_text", "The function behind text: writes s at the pen.",
                 gout.move_point(-50, 0);
                 gout.draw_text("draw_text");),
@@ -306,7 +318,7 @@ const std::vector<entry>& entries() {
                      gout << move_to(100, 10) << color(0, 200, 0) << fill_triangle(0, 50, -40, 25);
                      gout << move_to(100, 60) << color(0, 100, 255) << fill_triangle(-80, 0, -40, -25);
                      gout << move_to(20, 60) << color(255, 200, 0) << fill_triangle(0, -50, 40, -25);),
-        NOTE_PICTURE("Clearing the window", "clear", "A box from the top-left corner to the bottom-right one paints the whole window: `gout << move_to(0, 0) << color(0, 0, 0) << box_to(gout.width() - 1, gout.height() - 1);` clears it to black. Here it is cleared to dark blue, to be seen.",
+        NOTE_PICTURE("Clearing the window", "clear_box", "`gout << clear()` clears the window to black in one step (see clear). A box does it too, from the top-left corner to the bottom-right one: `gout << move_to(0, 0) << color(0, 0, 0) << box_to(gout.width() - 1, gout.height() - 1);`. But `box(gout.width(), gout.height())` from (0, 0), one pixel more each way, reaches past the corner and draws nothing; `fill_rect(gout.width(), gout.height())` from (0, 0) covers the whole window. Here the box clears it to dark blue, to be seen.",
                      gout << color(255, 0, 0) << move_to(10, 10) << box(50, 30);
                      gout << move_to(0, 0) << color(0, 0, 80) << box_to(gout.width() - 1, gout.height() - 1);
                      gout << color(255, 255, 255) << move_to(10, 40) << text("cleared");),

@@ -104,15 +104,16 @@ class Stage:
             self.pause(0.1)
 
 
-def shoot(program, name, out):
+def shoot(program, name, out, output=subprocess.DEVNULL):
     """Runs the program on its own Xvfb, plays its scene, saves a PNG of it
     to out and ends the program with Escape. Gives its exit status, or None
-    if Escape did not end it (it is then stopped)."""
+    if Escape did not end it (it is then stopped). The program's standard
+    output goes to output (None: this process's own)."""
     scene = scene_for(name)
     with xsession.Xvfb(*scene.screen) as x:
         # Start with the pointer out of the way (a full-screen window has it anyway).
         x.move(scene.screen[0] - 1, scene.screen[1] - 1)
-        proc, wid = x.start(program)
+        proc, wid = x.start(program, output=output)
         try:
             stage = Stage(x, proc, wid)
             target = "root" if scene.whole_screen else wid

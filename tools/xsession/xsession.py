@@ -164,13 +164,15 @@ class Xvfb:
             last = r.stderr.decode(errors="replace").strip()
         raise XError(f"{' '.join(cmd)} failed {tries} times: {last}")
 
-    def start(self, program, args=(), tries=5):
+    def start(self, program, args=(), tries=5, output=subprocess.DEVNULL):
         """Starts a program and waits for its window; a start that ends at
-        once (its connection dropped) is retried. Gives (process, window id)."""
+        once (its connection dropped) is retried. Gives (process, window id).
+        The program's standard output goes to output (None: this process's
+        own); its standard error is this process's."""
         last = None
         for _ in range(tries):
             proc = subprocess.Popen([program, *args], env=self.env(),
-                                    stdout=subprocess.DEVNULL)
+                                    stdout=output)
             try:
                 wid = wait_for(lambda: proc.poll() is not None or self.window_of(proc.pid), 15,
                                f"a window of {program}")

@@ -18,7 +18,9 @@
 // Promises:
 // - The pen never leaves the surface. A move to a point outside is refused and
 //   changes nothing; a line stops at the edge; a box whose far corner is
-//   outside is not drawn. So drawing can never write outside the picture.
+//   outside is not drawn, while rectangles by size (fill_rect, rect) and the
+//   shapes are cut at the edges. So drawing can never write outside the
+//   picture.
 // - Misuse is harmless. Drawing on a canvas without a surface does nothing;
 //   any int, however large or negative, is refused or clipped, never wrapped
 //   around; nothing throws, nothing is printed.
@@ -80,6 +82,9 @@ public:
     void draw_dot();                            // paints the pixel at the pen
     void draw_line(int x, int y);               // a line from the pen along (x, y); the pen ends on its last pixel
     void draw_box(int x, int y);                // a filled box from the pen to the pen plus (x, y); pen at the far corner
+    void clear(int r, int g, int b);            // every pixel becomes that colour; the pen and the drawing colour stay
+    void draw_filled_rect(int w, int h);        // w x h pixels with the pen at a corner (see fill_rect); the pen stays
+    void draw_rect(int w, int h);               // the rim of that rectangle, 1 pixel wide (see rect)
     void draw_circle(int r);                    // a circle round the pen (see circle); the pen stays, like every shape
     void draw_filled_circle(int r);             // a filled circle round the pen (see fill_circle)
     void draw_ellipse(int rx, int ry);          // an ellipse round the pen (see ellipse)
@@ -221,6 +226,12 @@ struct color {                                  // sets the drawing colour
     void operator()(canvas& out) const { out.set_color(red, green, blue); }
 };
 
+struct clear {                                  // every pixel of the canvas becomes a colour, black by default
+    int red, green, blue;
+    clear(int r = 0, int g = 0, int b = 0) : red(r), green(g), blue(b) {}
+    void operator()(canvas& out) const { out.clear(red, green, blue); }
+};
+
 struct move {                                   // moves the pen by a vector
     int vec_x, vec_y;
     move(int x, int y) : vec_x(x), vec_y(y) {}
@@ -257,6 +268,27 @@ struct box_to {                                 // a filled box from the pen to 
     int pos_x, pos_y;
     box_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
     void operator()(canvas& out) const { out.box_to_corner(pos_x, pos_y); }
+};
+
+// Rectangles by size, with the pen at one corner, which stays where it is.
+// Unlike a box they are cut at the edges like the shapes. fill_rect(w, h)
+// covers |w| x |h| pixels from the pen's own, rightwards for a positive w and
+// leftwards for a negative one, downwards or upwards likewise for h: from
+// (10, 10), fill_rect(3, 2) covers columns 10 to 12 and rows 10 and 11, and
+// fill_rect(-3, -2) columns 8 to 10 and rows 9 and 10. A w or h of 0 draws
+// nothing; a w or h of 1 or -1 is a line one pixel wide through the pen.
+// rect(w, h) is the rim of fill_rect(w, h): its first and last column and
+// row, so where |w| or |h| is at most 2 it is the whole fill.
+struct fill_rect {                              // a filled rectangle of w x h pixels from the pen
+    int w, h;
+    fill_rect(int width, int height) : w(width), h(height) {}
+    void operator()(canvas& out) const { out.draw_filled_rect(w, h); }
+};
+
+struct rect {                                   // the outline of that rectangle, 1 pixel wide
+    int w, h;
+    rect(int width, int height) : w(width), h(height) {}
+    void operator()(canvas& out) const { out.draw_rect(w, h); }
 };
 
 // Text is UTF-8, as editors save it: each letter of the font (printable
