@@ -570,7 +570,9 @@ struct physics_toy {
             c << color(colours[i][0], colours[i][1], colours[i][2]) << move_to(b.x, b.y) << fill_circle(radius);
         }
         c << color(255, 255, 255) << move_to(4, 16) << text(time) << text(" ms");
-}
+        return drawn(c, file);
+    }
+};
 
 // pong: a round each tick; the bat moves 4 pixels a round while an arrow or
 // W/S is held and goes down until only its top 8 rows show, cut at the
