@@ -67,6 +67,7 @@ void start() {
 }
 
 void shutdown() {
+    audio_close();
     timer_stop();
     release(window);
     window = nullptr;
