@@ -177,7 +177,7 @@ bool audio_open(const audio_format& wanted, audio_format& got, audio_fill fill);
 bool audio_opened();  // one is open now
 void audio_lock();    // fill does not run until audio_unlock; nothing with none open
 void audio_unlock();
-void audio_close();   // fill is asked no more; nothing with none open
+void audio_close();  // fill is asked no more; nothing with none open
 
 }  // namespace backend
 }  // namespace skorn
