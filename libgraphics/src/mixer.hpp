@@ -10,18 +10,18 @@
 #include <memory>
 #include <vector>
 
-#include "graphics.hpp"
-
 namespace skorn {
 
-// A sound as loaded (the header names it for `sound` to hold): interleaved
-// signed 16-bit frames at their own rate.
-struct detail::sound_data {
+// A sound as loaded (graphics.hpp names it for `sound` to hold):
+// interleaved signed 16-bit frames at their own rate.
+namespace detail {
+struct sound_data {
     int rate = 0;      // frames a second, mix::min_rate to mix::max_rate
     int channels = 0;  // 1 or 2
     std::vector<std::int16_t> data;
     long long frames() const { return channels ? static_cast<long long>(data.size()) / channels : 0; }
 };
+}  // namespace detail
 
 namespace mix {
 

@@ -76,7 +76,7 @@ std::string written(const std::string& leaf, const bytes& b) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f) {
-        std::fwrite(b.data(), 1, b.size(), f);
+        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
         std::fclose(f);
     }
     return name;
@@ -253,6 +253,11 @@ TEST(Sound, WhatCannotBeLoadedChangesNothing) {
         EXPECT_FALSE(s.load(name));
         std::remove(name.c_str());
     }
+    // Damaged Ogg streams: a comment as long as a header's 32 bits say, more
+    // comments than the packet holds, and a packet cut short (each refused,
+    // nothing of the decoder left).
+    for (const char* ogg : {"/huge-comment.ogg", "/comments-past-end.ogg", "/cut-packet.ogg"})
+        EXPECT_FALSE(s.load(std::string(SKORN_SOUNDS_DIR) + ogg)) << ogg;
     EXPECT_FALSE(s.load(temp_name("missing.wav")));
     EXPECT_FALSE(s.load(::testing::TempDir()));
     for (int hz : {19, 20001, 0, -440, 1 << 30})
