@@ -1171,7 +1171,8 @@ void run_child(std::uint8_t ending, input& in) {
 }
 
 // The calls added for games and pictures: shapes, reading a pixel, numbers
-// as text, loading a picture, the window's zoom and title, and game input.
+// as text, loading a picture, the window's zoom and title, sound, and game
+// input.
 void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
     switch (op) {
         case 0: case 1: case 2: case 3: case 4: case 5: {  // shapes, any size, the pen stays
@@ -1241,6 +1242,41 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
         case 10:  // any title
             gout.title(in.bytes());
             break;
+        case 11: {  // sound: a tone, a file (fuzzed bytes as a WAV or an Ogg stream), a volume, play, stop
+            static sound voice[2];
+            sound& s = voice[which & 1];
+            const std::uint8_t sel = in.byte();
+            switch (sel % 5) {
+                case 0: {
+                    const int hz = in.number(gout), ms = in.number(gout);
+                    if (s.tone(hz, ms) != (hz >= 20 && hz <= 20000 && ms >= 1 && ms <= 10000))
+                        fail_plain("a tone was answered wrongly");
+                    break;
+                }
+                case 1: {
+                    folder_used = true;
+                    static const std::string heads[] = {std::string("RIFF\x24\0\0\0WAVEfmt ", 16), "OggS", "", "RIFF"};
+                    std::string file = heads[(sel >> 3) % 4];
+                    file += in.bytes();
+                    const std::string name = in_folder("sound");
+                    if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
+                        std::fwrite(file.data(), 1, file.size(), f);
+                        std::fclose(f);
+                    }
+                    (void)s.load(sel & 4 ? folder : name);
+                    unlink(name.c_str());  // only the saves stay in the folder
+                    break;
+                }
+                case 2: {
+                    const int v = in.number(gout);
+                    if (s.volume(v) != (v >= 0 && v <= 100)) fail_plain("a volume was answered wrongly");
+                    break;
+                }
+                case 3: (void)s.play(); break;
+                default: s.stop(); break;
+            }
+            break;
+        }
         default: {  // game input: what is held, where the pointer is, the clock
             const int code = in.number(gout);
             (void)gin.held(code);
