@@ -407,9 +407,10 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 // A sound to play: a file's or a tone. play() returns at once and the sound
 // plays on beside the program, up to 8 at once (a ninth takes the place of
 // the one that started first). The first play opens the sound device; with
-// none (a server, a test, replay without --sound) play says false and
-// nothing else changes. A page plays only after the first key or click on
-// it: plays before say false. Copies share the samples.
+// none (a machine without sound) play says false and nothing else changes;
+// SDL's dummy driver (as under replay) is a device that plays to nowhere. A
+// page plays only after the first key or click on it: plays before say
+// false. Copies share the samples.
 namespace detail { struct sound_data; }
 class sound {
 public:
