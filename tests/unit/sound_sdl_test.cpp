@@ -2,6 +2,7 @@
 // chooses its driver once): the disk driver writes what would be heard, and
 // it is the mixer's frames exactly; the dummy driver is a device that plays
 // to nowhere, so play says true; with no device play says false, every time.
+// On Windows too (tests/windows), under wine.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -26,6 +27,14 @@ std::vector<std::int16_t> read_samples(const std::string& name) {
     return got;
 }
 
+void set_env(const char* name, const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
 long long file_size(const std::string& name) {
     struct stat st;
     return stat(name.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
@@ -38,9 +47,9 @@ long long file_size(const std::string& name) {
 // sides alike, exactly as the rule makes them, then silence again.
 TEST(SoundOnSdl, TheDiskDriverWritesWhatIsHeard) {
     const std::string file = skorn_test::temp_name("heard.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    set_env("SDL_AUDIODRIVER", "disk");
+    set_env("SDL_DISKAUDIOFILE", file.c_str());
+    set_env("SDL_DISKAUDIODELAY", "5");
     sound beep;
     ASSERT_TRUE(beep.tone(1000, 20));
     ASSERT_TRUE(beep.play());
@@ -49,6 +58,8 @@ TEST(SoundOnSdl, TheDiskDriverWritesWhatIsHeard) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (file_size(file) < 4LL * (n + 8192) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Closed, the driver's file can be read (on Windows not before).
+    SDL_CloseAudio();
     const std::vector<std::int16_t> heard = read_samples(file);
     std::remove(file.c_str());
     std::size_t start = 0;
@@ -66,7 +77,7 @@ TEST(SoundOnSdl, TheDiskDriverWritesWhatIsHeard) {
 }
 
 TEST(SoundOnSdl, TheDummyDriverPlaysToNowhere) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    set_env("SDL_AUDIODRIVER", "dummy");
     sound beep;
     ASSERT_TRUE(beep.tone(440, 50));
     EXPECT_TRUE(beep.play());
@@ -75,7 +86,7 @@ TEST(SoundOnSdl, TheDummyDriverPlaysToNowhere) {
 }
 
 TEST(SoundOnSdl, WithNoDeviceEveryPlaySaysFalse) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    set_env("SDL_AUDIODRIVER", "no-such-driver");
     sound beep;
     ASSERT_TRUE(beep.tone(440, 50));
     EXPECT_FALSE(beep.play());
