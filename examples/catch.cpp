@@ -10,7 +10,10 @@
 // - shapes: each star is a filled circle, the ground a filled triangle fan;
 // - numbers as text: text(score);
 // - a picture from a file: the ship is ship.bmp, beside this lesson, or the
-//   file named on the command line (if it cannot be loaded, a box stands in).
+//   file named on the command line (if it cannot be loaded, a box stands in);
+// - a sound: a short beep (a tone) for every star caught, and a lower one
+//   for a star missed. play() returns at once and the game goes on while it
+//   sounds; with no sound device it says false and the game is the same.
 #include "graphics.hpp"
 
 using namespace skorn;
@@ -28,6 +31,11 @@ int main(int argc, char* argv[]) {
         ship << color(200, 200, 220) << move_to(0, 0) << box(13, 10);
     }
     ship.transparent(true);                   // its black is left out
+
+    sound caught, lost;
+    caught.tone(880, 60);                     // 880 Hz for 60 ms: a high beep
+    lost.tone(220, 150);                      // a low one, longer
+    lost.volume(60);                          // and quieter
     const int half = ship.width() / 2;
 
     int x = width / 2;                        // the ship's middle
@@ -51,10 +59,13 @@ int main(int argc, char* argv[]) {
 
         star_y += 3;
         if (star_y >= ground - 6) {           // the star reached the ship's row
-            if (star_x >= x - half - 3 && star_x <= x + half + 3)
+            if (star_x >= x - half - 3 && star_x <= x + half + 3) {
                 ++score;
-            else
+                caught.play();
+            } else {
                 ++missed;
+                lost.play();
+            }
             next = (next * 7 + 3) % 11;       // somewhere else, the same every game
             star_x = 20 + next * 20;
             star_y = 0;

@@ -1,9 +1,9 @@
 // backend.hpp - what only the system under the library can do: surface
 // memory (with the locks SDL wants), the window, input and a timer,
-// writing and reading a file's bytes, and a sound output (a place kept: no
-// device yet: audio_none.cpp). Three implementations: sdl_video.cpp and
-// sdl_events.cpp (SDL 1.2 on a desktop, over platform.hpp for the operating
-// system), backend_web.cpp (a page in a browser) and backend_memory.cpp (for
+// writing and reading a file's bytes, and a sound output. Three
+// implementations: sdl_video.cpp, sdl_events.cpp and audio_sdl.cpp (SDL
+// 1.2 on a desktop, over platform.hpp for the operating system),
+// backend_web.cpp (a page in a browser) and backend_memory.cpp (for
 // the tests); the last two keep their pixels in plain_surface.cpp's memory.
 // Internal: only the library and its tests include it.
 //
@@ -170,30 +170,26 @@ void discard_waiting();
 
 // ---- sound ---------------------------------------------------------------------
 
-// Where a later sound feature plays; nothing public uses it yet, and neither
-// backend has a device: every call says false. One output at a time, fed
-// by the library's own mixing. No callback runs in the library: it asks how
-// much the output can take and pushes that many frames from the program's
-// thread, so the mixing needs no lock and plays the same under a replay.
-enum class sample_type { s16, f32 };  // interleaved frames, in memory's own byte order
-
+// One output at a time, playing what the library mixes (sound.cpp). The
+// output's own thread asks the library for the next frames (`fill`), so a
+// sound plays on while the program waits for a key; what fill reads is
+// changed only between audio_lock and audio_unlock, during which fill does
+// not run. Frames are interleaved signed 16-bit samples.
 struct audio_format {
     int rate = 0;      // frames a second
     int channels = 0;  // 1 or 2
-    sample_type samples = sample_type::s16;
 };
+using audio_fill = void (*)(std::int16_t* frames, int n);
 
-// Opens the output as near `wanted` as the device plays, and says in `got`
-// what it plays (the library then mixes to that). False, with nothing open
-// and `got` untouched, when there is no device or it refuses.
-bool audio_open(const audio_format& wanted, audio_format& got);
-// Frames the output takes now without waiting; 0 with none open.
-int audio_room();
-// Queues n frames in the format opened; false, and none queued, with none
-// open, another sample type, or more than audio_room() frames.
-bool audio_push(const std::int16_t* frames, int n);
-bool audio_push(const float* frames, int n);
-void audio_close();  // what is queued is let go; nothing with none open
+// Opens the output as near `wanted` as the device plays, says in `got` what
+// it plays (the library then mixes to that) and starts asking `fill`. False,
+// with nothing open and `got` untouched, when one is open already, there is
+// no device or it refuses.
+bool audio_open(const audio_format& wanted, audio_format& got, audio_fill fill);
+bool audio_opened();  // one is open now
+void audio_lock();    // fill does not run until audio_unlock; nothing with none open
+void audio_unlock();
+void audio_close();  // fill is asked no more; nothing with none open
 
 }  // namespace backend
 }  // namespace skorn

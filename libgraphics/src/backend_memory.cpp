@@ -1,7 +1,8 @@
 // backend_memory.cpp - the library with no window system at all, for tests:
 // surfaces in plain memory in the library's own 0x00RRGGBB layout (as in a
 // page), a clock and input that the test drives (backend_memory.hpp), a
-// present that keeps the frames, and the desktop's own POSIX file code.
+// present that keeps the frames, a sound output whose frames the test asks
+// for, and the desktop's own POSIX file code.
 // Never installed: programs get the desktop or the page.
 #include <errno.h>
 #include <unistd.h>
@@ -35,6 +36,12 @@ event_queue waiting;
 std::deque<memory::frame> kept;
 long long presented = 0;
 
+struct sound_output {
+    bool device = false;
+    audio_format format;
+    audio_fill fill = nullptr;  // non-null while open
+} sound;
+
 bool queue_tick(long long at) {
     if (waiting.ticks() >= max_waiting_ticks) return false;
     input in;
@@ -56,6 +63,7 @@ void start() {
 }
 
 void shutdown() {
+    audio_close();
     timer_stop();
     release(window);
     window = nullptr;
@@ -147,6 +155,23 @@ int events_waiting() { return static_cast<int>(waiting.size()); }
 
 void discard_waiting() { waiting.clear(); }
 
+// ---- sound -----------------------------------------------------------------------
+
+bool audio_open(const audio_format&, audio_format& got, audio_fill fill) {
+    if (!sound.device || sound.fill || !fill) return false;
+    sound.fill = fill;
+    got = sound.format;
+    return true;
+}
+
+bool audio_opened() { return sound.fill != nullptr; }
+
+// The test asks for frames on the library's own thread: nothing to hold.
+void audio_lock() {}
+void audio_unlock() {}
+
+void audio_close() { sound.fill = nullptr; }
+
 // ---- the test's side --------------------------------------------------------------
 
 namespace memory {
@@ -188,6 +213,20 @@ void forget_frames() {
     presented = 0;
 }
 
+void sound_device(bool present, audio_format format) {
+    audio_close();
+    sound.device = present;
+    sound.format = format;
+}
+
+std::vector<std::int16_t> hear(int frames) {
+    std::vector<std::int16_t> got;
+    if (!sound.fill || frames < 1) return got;
+    got.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(sound.format.channels));
+    sound.fill(got.data(), frames);
+    return got;
+}
+
 std::string title() { return shown_title; }
 
 bool window_open() { return window != nullptr; }
@@ -208,6 +247,7 @@ void reset() {
     timer = tick_schedule{};
     waiting.clear();
     forget_frames();
+    sound_device(false, audio_format{});
 }
 
 }  // namespace memory

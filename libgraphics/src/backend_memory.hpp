@@ -41,6 +41,13 @@ const std::vector<frame>& frames();
 long long frames_presented();
 void forget_frames();
 
+// A sound device (or none, as at start) for the next audio_open: it plays
+// in `format`. Whatever was open closes.
+void sound_device(bool present, audio_format format = audio_format{44100, 2});
+// What the device plays next: the library asked for that many frames (as a
+// device's thread would), interleaved; empty with none open.
+std::vector<std::int16_t> hear(int frames);
+
 // The window's title as a program's window would show it (its file's name
 // until one is set), and whether a window is open.
 std::string title();
@@ -53,8 +60,8 @@ const surface* window_surface();
 frame window_pixels();
 
 // Back as the library found the system at start: the clock at 0, no timer,
-// nothing waiting, no frames. The window and the title stay (the library
-// holds the one, and a program cannot unset the other).
+// nothing waiting, no frames, no sound device. The window and the title
+// stay (the library holds the one, and a program cannot unset the other).
 void reset();
 
 }  // namespace memory

@@ -36,6 +36,9 @@ EM_JS(int, skorn_web_file_begin, (double size), { return skornWeb.fileBegin(size
 EM_JS(int, skorn_web_file_write, (const void* bytes, int n), { return skornWeb.fileWrite(bytes, n); });
 EM_JS(int, skorn_web_file_offer, (const char* name), { return skornWeb.fileOffer(UTF8ToString(name)); });
 EM_JS(void, skorn_web_file_drop, (), { skornWeb.fileDrop(); });
+// The page's sound output: its rate when it opened, 0 when it may not yet.
+EM_JS(int, skorn_web_audio_open, (int channels), { return skornWeb.audioOpen(channels); });
+EM_JS(void, skorn_web_audio_close, (), { skornWeb.audioClose(); });
 
 namespace skorn {
 namespace backend {
@@ -130,6 +133,7 @@ void start() {
 }
 
 void shutdown() {
+    audio_close();
     timer_stop();
     release(window);
     window = nullptr;
@@ -271,7 +275,49 @@ int events_waiting() { return static_cast<int>(waiting().size()); }
 
 void discard_waiting() { waiting().clear(); }
 
+// ---- sound -----------------------------------------------------------------------
+
+// Web Audio asks for frames on the page's one thread, between the program's
+// steps (as input comes): the lock has nothing to hold off.
+namespace {
+audio_fill page_fill = nullptr;  // non-null while open
+std::vector<std::int16_t> page_frames;
+}  // namespace
+
+bool audio_open(const audio_format& wanted, audio_format& got, audio_fill fill) {
+    if (page_fill || !fill || wanted.channels < 1 || wanted.channels > 2) return false;
+    const int rate = skorn_web_audio_open(wanted.channels);
+    if (rate <= 0) return false;
+    page_fill = fill;
+    got.rate = rate;
+    got.channels = wanted.channels;
+    return true;
+}
+
+bool audio_opened() { return page_fill != nullptr; }
+void audio_lock() {}
+void audio_unlock() {}
+
+void audio_close() {
+    if (!page_fill) return;
+    skorn_web_audio_close();
+    page_fill = nullptr;
+}
+
 }  // namespace backend
+
+// The next n frames for the page's Web Audio, in memory the page reads
+// before it asks again; silence with no output open.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* skorn_web_audio_frames(int n, int channels) {
+    using namespace backend;
+    try {
+        page_frames.assign(static_cast<std::size_t>(std::max(n, 0)) * static_cast<std::size_t>(channels), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (page_fill && n > 0) page_fill(page_frames.data(), n);
+    return page_frames.data();
+}
 
 // Drawing's hook (graphics.hpp): a look every so many pixels. A look reads
 // the clock, costing about what a few dozen dots do, so 16384 of them (some

@@ -172,6 +172,7 @@ var skornWeb = (function () {
       this.context = this.canvas.getContext('2d');
       var key = function (e) {
         // SDL 1.2 reports a held key once, not its repeats.
+        if (e.type === 'keydown') self.gestured = true;
         if (!e.repeat) {
           var down = e.type === 'keydown';
           self.hand({ kind: KEY, sym: symbol(e), unicode: down ? character(e) : 0, scancode: keyId(e), pressed: down });
@@ -188,6 +189,7 @@ var skornWeb = (function () {
         self.hand({ kind: BUTTON, button: b, pressed: pressed, x: p[0], y: p[1] });
       };
       this.listen(this.canvas, 'mousedown', function (e) {
+        self.gestured = true;
         self.buttonsHeld |= 1 << e.button;
         button(e, true);
         self.canvas.focus();
@@ -308,7 +310,55 @@ var skornWeb = (function () {
       return 1;
     },
 
-    fileDrop: function () { this.file = null; }
+    fileDrop: function () { this.file = null; },
+
+    // Sound: a Web Audio context made at the first play once the page has
+    // had a key or a click (until then a browser keeps a page silent, so
+    // those plays say false), fed from the library's mixer a buffer at a time
+    // on the page's thread. What it has played, for tests and a look from
+    // the console: audio.frames and audio.peak (the largest sample, of 32768).
+    audio: { context: null, node: null, frames: 0, peak: 0 },
+    gestured: false,
+
+    audioOpen: function (channels) {
+      var a = this.audio, Context = window.AudioContext || window.webkitAudioContext;
+      var active = navigator.userActivation ? navigator.userActivation.hasBeenActive : this.gestured;
+      if (a.context || !Context || !active) return 0;
+      try {
+        var context = new Context();
+        var node = context.createScriptProcessor(2048, 0, 2);
+        node.onaudioprocess = function (e) {
+          var out = e.outputBuffer, n = out.length, ptr = _skorn_web_audio_frames(n, channels);
+          if (!ptr) return;
+          var s = new Int16Array(HEAPU8.buffer, ptr, n * channels);
+          var left = out.getChannelData(0), right = out.getChannelData(1), peak = a.peak;
+          for (var k = 0; k < n; ++k) {
+            var l = s[k * channels], r = channels === 2 ? s[k * 2 + 1] : l;
+            left[k] = l / 32768;
+            right[k] = r / 32768;
+            peak = Math.max(peak, Math.abs(l), Math.abs(r));
+          }
+          a.peak = peak;
+          a.frames += n;
+        };
+        node.connect(context.destination);
+        context.resume();
+        a.context = context;
+        a.node = node;
+        return context.sampleRate;
+      } catch (e) {
+        return 0;
+      }
+    },
+
+    audioClose: function () {
+      var a = this.audio;
+      if (!a.context) return;
+      a.node.onaudioprocess = null;
+      a.node.disconnect();
+      a.context.close();
+      a.context = a.node = null;
+    }
   };
   return page;
 })();

@@ -115,6 +115,7 @@ bool started_here() { return platform::in_starting_process(); }
 void shutdown() {
     platform::remove_unfinished();  // the process ends in the middle of a save (from another thread)
     if (!started_here()) return;
+    audio_close();  // its thread stops asking the mixer before anything else goes
     SDL_Quit();
     ended = true;
     platform::stop();

@@ -101,7 +101,8 @@ run_result replay(const std::string& program, const std::string& script, const r
                (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0' ";
     }
     cmd += std::string("'") + REPLAY_TOOL + "' --timeout 120 --frames " + options.frames + " --out '" + r.dir +
-           "/frames' --log '" + r.dir + "/log' '" + r.dir + "/script' -- '" + program + "' " + options.args +
+           "/frames' --log '" + r.dir + "/log' " + (options.sound ? "--sound '" + r.dir + "/sound.wav' " : "") + "'" +
+           r.dir + "/script' -- '" + program + "' " + options.args +
            " > '" + r.dir + "/output' 2>&1";
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

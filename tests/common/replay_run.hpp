@@ -42,6 +42,7 @@ struct run_options {
     std::string frames = "all";      // the frames saved, in replay's --frames syntax
     std::string fixed_rand;          // when not empty, the list rand() answers from ("3,1,4")
     std::string args;                // the program's arguments, as a shell reads them
+    bool sound = false;              // the program's sound kept as DIR/sound.wav (replay's --sound)
 };
 
 // Runs `program` under replay with `script` (lines separated by '\n' or ';').

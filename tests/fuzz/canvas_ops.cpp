@@ -1335,7 +1335,7 @@ void png_op(canvas* c, int k, std::uint8_t which, input& in) {
 
 // The calls added for games and pictures: shapes, reading a pixel, numbers
 // as text, loading a picture, the window's zoom and title, the text scale,
-// UTF-8 text, PNG, rectangles by size, clearing, and game input.
+// UTF-8 text, PNG, rectangles by size, clearing, sound, and game input.
 void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
     switch (op) {
         case 0: case 1: case 2: case 3: case 4: case 5: {  // shapes, any size, the pen stays
@@ -1478,6 +1478,41 @@ void run_added(int op, std::uint8_t which, canvas* c, int k, input& in) {
             // A surface whose lock was refused has no pixels to read.
             if (c->pixel(0, 0) != -1 && (c->pixel(0, 0) != want || c->pixel(c->width() - 1, c->height() - 1) != want))
                 fail("clearing left a pixel of another colour", k, *c);
+            break;
+        }
+        case 18: {  // sound: a tone, a file (fuzzed bytes as a WAV or an Ogg stream), a volume, play, stop
+            static sound voice[2];
+            sound& s = voice[which & 1];
+            const std::uint8_t sel = in.byte();
+            switch (sel % 5) {
+                case 0: {
+                    const int hz = in.number(gout), ms = in.number(gout);
+                    if (s.tone(hz, ms) != (hz >= 20 && hz <= 20000 && ms >= 1 && ms <= 10000))
+                        fail_plain("a tone was answered wrongly");
+                    break;
+                }
+                case 1: {
+                    folder_used = true;
+                    static const std::string heads[] = {std::string("RIFF\x24\0\0\0WAVEfmt ", 16), "OggS", "", "RIFF"};
+                    std::string file = heads[(sel >> 3) % 4];
+                    file += in.bytes();
+                    const std::string name = in_folder("sound");
+                    if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
+                        std::fwrite(file.data(), 1, file.size(), f);
+                        std::fclose(f);
+                    }
+                    (void)s.load(sel & 4 ? folder : name);
+                    unlink(name.c_str());  // only the saves stay in the folder
+                    break;
+                }
+                case 2: {
+                    const int v = in.number(gout);
+                    if (s.volume(v) != (v >= 0 && v <= 100)) fail_plain("a volume was answered wrongly");
+                    break;
+                }
+                case 3: (void)s.play(); break;
+                default: s.stop(); break;
+            }
             break;
         }
         default: {  // game input: what is held, where the pointer is, the clock

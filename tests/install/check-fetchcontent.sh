@@ -84,7 +84,7 @@ if ! cmake -S "$work/skorn/tools/replay" -B "$work/replay" >"$work/replay-config
   cat "$work/replay-configure.log"
   exit 1
 fi
-grep -q "replay: no graphics library in this build: replay.ending and replay.queue left out" \
+grep -q "replay: no graphics library in this build: replay.ending, replay.queue and replay.sound left out" \
   "$work/replay-configure.log" || { echo "no message for the tests left out:"; cat "$work/replay-configure.log"; exit 1; }
 cmake --build "$work/replay" >"$work/replay-build.log" 2>&1 || { cat "$work/replay-build.log"; exit 1; }
 tests=$(ctest --test-dir "$work/replay" -N)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -440,6 +443,51 @@ TEST(Examples, CatchFliesTheLoadedShipWhileKeysAreHeldAndCountsTheStars) {
     ASSERT_EQ(game.missed, 1) << "and misses one";
     EXPECT_TRUE(frames_match(r, want));
 }
+
+// The stretches of a 16-bit stereo WAV that are not silent, as first-last
+// frame, with their peak on the left.
+std::vector<std::string> sounding(const std::string& wav) {
+    std::vector<std::string> out;
+    std::ifstream f(wav, std::ios::binary);
+    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (b.size() < 44) return out;
+    long start = -1, peak = 0;
+    const long frames = static_cast<long>((b.size() - 44) / 4);
+    for (long i = 0; i <= frames; ++i) {
+        int left = 0;
+        if (i < frames) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data()) + 44 + 4 * i;
+            left = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+        }
+        if (left != 0 && start < 0) start = i, peak = 0;
+        if (left != 0) peak = std::max<long>(peak, std::abs(left));
+        if (left == 0 && start >= 0) {
+            out.push_back(std::to_string(start) + "-" + std::to_string(i - 1) + " at " + std::to_string(peak));
+            start = -1;
+        }
+    }
+    return out;
+}
+
+// A beep for each star: 880 Hz for 60 ms (2,646 frames, the first and last
+// silent) at each catch, 220 Hz for 150 ms at 60 % at the miss, each on the
+// round it happened in: a star comes down every 54 rounds of 40 ms.
+TEST(Examples, CatchBeepsForEachStarCaughtOrMissed) {
+    run_options o = with_args(LESSON_SHIP);
+    o.frames = "none";
+    o.sound = true;
+    const run_result r = replay(LESSON_CATCH,
+                                "tick 3; press left; tick 20; release left; key p; tick 4; key p; tick 31; "
+                                "press d; tick 10; release d; tick 104; key escape",
+                                o);
+    ASSERT_EQ(r.status, 0);
+    const long second = 54 * 40 * 44100 / 1000, third = 2 * second;
+    EXPECT_EQ(sounding(r.dir + "/sound.wav"),
+              (std::vector<std::string>{"1-2644 at 8192", std::to_string(second + 1) + "-" +
+                                                              std::to_string(second + 2644) + " at 8192",
+                                        std::to_string(third + 1) + "-" + std::to_string(third + 6613) + " at 4915"}));
+}
+
 
 // ---------------------------------------------------------------------------
 // name: typed letters join the name, a held Backspace deletes one at its press

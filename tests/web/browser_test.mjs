@@ -686,3 +686,22 @@ describe('the zoom lesson', () => {
       await p.close();
     });
 });
+
+// ---- sound: silent until the first key, then the library's mixer feeds Web Audio --------
+
+test('sound: a play before the first key says false; after it the mixer\'s tone plays', { timeout: 30000 },
+  async () => {
+    const p = await Program.open('own/beeps', [64, 48]);
+    await p.until(async () => p.output, (o) => o.includes('before 0'), 'the play before any key refused');
+    assert.equal(await p.page.evaluate(() => skornWeb.audio.context), null, 'no sound opened before a key');
+    await p.page.keyboard.press('a');
+    await p.until(async () => p.output, (o) => o.includes('play 1'), 'the play after the key');
+    // 1000 Hz at a quarter of full scale: its peak is 8192 exactly, both sides.
+    const heard = await p.until(async () => p.page.evaluate(() => [skornWeb.audio.frames, skornWeb.audio.peak]),
+      (a) => a[0] > 4096 && a[1] === 8192, 'the tone mixed for the page');
+    assert.ok(heard[0] > 0);
+    await p.page.keyboard.press('Escape');
+    await p.endsWith(0);
+    assert.equal(await p.page.evaluate(() => skornWeb.audio.context), null, 'the sound closed at the end');
+    await p.close();
+  });

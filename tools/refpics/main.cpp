@@ -307,6 +307,36 @@ const std::vector<entry>& entries() {
                    random_seed(time(nullptr));
                    int die = random_int(1, 6);
                    gout << text(die);),
+        SECTION("Sound"),
+        NO_PICTURE("sound", "A sound to play: made as a tone or loaded from a file. `play()` returns at once and the sound plays on beside the program while it draws and waits; up to 8 play at once. Copies share the samples. The library mixes every sound itself, in integers, so a sound gives the same samples on every machine and in a page.",
+                   sound beep;
+                   beep.tone(880, 60);
+                   beep.play();),
+        NO_PICTURE("s.tone(hz, ms)", "Makes the sound a beep of hz (20 to 20000) for ms (1 to 10000) milliseconds: a square wave at a quarter of full scale (8192 of 32767), 44,100 samples a second, rising from silence over its first 5 ms and falling back over its last 5 ms, so that it starts and ends without a click. False, and the sound as it was, for numbers outside.",
+                   sound low, high;
+                   low.tone(220, 150);
+                   high.tone(1760, 30);),
+        NO_PICTURE("s.load(file)", "Takes the sound of a WAV file (PCM of 8 or 16 bits) or an Ogg Vorbis file, mono or stereo, at any rate from 1,000 to 192,000 samples a second (played at the sound device's own, stepped linearly between the file's samples), chosen by the file's first bytes. A file of more than 64 MiB or six minutes (2^24 samples a side), a truncated or damaged one, or any other kind is refused: false, and the sound keeps what it had.",
+                   sound coin;
+                   if (!coin.load("coin.wav")) coin.tone(1200, 40);),
+        NO_PICTURE("s.play()", "Starts the sound, beside whatever plays already, and returns at once; the same sound may play several times over itself. With 8 playing, a ninth takes the place of the one that started first. The first play opens the sound device (a program that never plays never touches it). False when nothing is loaded, or when there is no device: a machine without sound, a page before its first key or click (see Where sound plays); the program goes on the same.",
+                   sound beep;
+                   beep.tone(440, 100);
+                   if (!beep.play()) gout << text("(no sound)");),
+        NO_PICTURE("s.volume(v)", "How loud the sound's next plays are, from 0 (silent) to 100 (as made or loaded, the start): each sample is multiplied by v / 100. A play already sounding keeps its volume. False, and no change, outside 0 to 100. Sounds playing together add up, and their sum is cut at the largest sample (32767): several loud ones at once clip.",
+                   sound music;
+                   music.load("music.ogg");
+                   music.volume(40);
+                   music.play();),
+        NO_PICTURE("s.stop()", "Silences every play of the sound, and of its copies, at once.",
+                   sound music;
+                   music.load("music.ogg");
+                   music.play();
+                   music.stop();),
+        NOTE("Where sound plays", "On the desktop through SDL's audio, 44,100 stereo samples a second; `SDL_AUDIODRIVER` chooses the device as SDL does. Its `dummy` driver is a device that plays to nowhere, so play says true there, and its `disk` driver writes what would be heard to the file `SDL_DISKAUDIOFILE` names. With no device at all, play says false every time. Under replay the sound goes to the dummy driver; `replay --sound FILE` captures it instead as a WAV, on the script's clock, the same every run. In a page: through Web Audio, at the browser's rate; a browser lets a page sound only after the first key or click on it, so plays before that say false.",
+             sound beep;
+             beep.tone(440, 100);
+             beep.play();),
 
         SECTION("Good to know"),
         NOTE_PICTURE("A box that does not fit is not drawn", "box_outside", "A box is drawn only when its far corner is inside the canvas; otherwise nothing at all is drawn and the pen stays where it was. A line, by contrast, is drawn up to the edge (here in red, along the same vector as the missing box).",

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -461,6 +462,7 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 
 // ===========================================================================
 // 5. Random numbers
+// ====================================================================
 // ===========================================================================
 
 // The same numbers everywhere (desktop, page, Windows, a replay) for the
@@ -470,6 +472,30 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 // call's arguments they work out first, move_to(random_int(..), random_int(..)).
 int random_int(int lo, int hi);                 // a whole number from lo to hi, both included, either order, each as likely
 void random_seed(unsigned seed);                // starts the numbers again from seed (an unseeded program starts as from 1)
+=======
+// 6. Sound
+// ===========================================================================
+
+// A sound to play: a file's or a tone. play() returns at once and the sound
+// plays on beside the program, up to 8 at once (a ninth takes the place of
+// the one that started first). The first play opens the sound device; with
+// none (a machine without sound) play says false and nothing else changes;
+// SDL's dummy driver (as under replay) is a device that plays to nowhere. A
+// page plays only after the first key or click on it: plays before say
+// false. Copies share the samples.
+namespace detail { struct sound_data; }
+class sound {
+public:
+    bool load(const string& file);              // a WAV (PCM of 8 or 16 bits) or Ogg Vorbis file, mono or stereo, at most 64 MiB and six minutes; false, and nothing changed, if it cannot
+    bool tone(int hz, int ms);                  // a beep: a square wave of hz (20 to 20000) for ms (1 to 10000) milliseconds, faded in and out; false, and nothing changed, if refused
+    bool volume(int v);                         // how loud its next plays are: 0 silent to 100 as loaded (the start); false, and no change, outside
+    bool play();                                // starts it beside whatever plays and returns at once; false with nothing loaded or no sound device
+    void stop();                                // silences every play of it (and of its copies) now
+
+private:
+    std::shared_ptr<const detail::sound_data> samples; // null until loaded
+    int vol = 100;
+};
 
 // clang-format on
 
