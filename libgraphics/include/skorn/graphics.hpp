@@ -462,7 +462,6 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 
 // ===========================================================================
 // 5. Random numbers
-// ====================================================================
 // ===========================================================================
 
 // The same numbers everywhere (desktop, page, Windows, a replay) for the
@@ -472,7 +471,8 @@ inline grinput& operator>>(grinput& in, event& ev) { return in.wait_event(ev); }
 // call's arguments they work out first, move_to(random_int(..), random_int(..)).
 int random_int(int lo, int hi);                 // a whole number from lo to hi, both included, either order, each as likely
 void random_seed(unsigned seed);                // starts the numbers again from seed (an unseeded program starts as from 1)
-=======
+
+// ===========================================================================
 // 6. Sound
 // ===========================================================================
 
