@@ -45,8 +45,16 @@ bool noting() {
     return on == 1;
 }
 
+// A shared library's name ("linux-vdso.so.1", which a sanitizer's runtime
+// also asks for as the program ends): the system's business, never a file
+// the program lacked.
+bool library_name(const char* path) {
+    const char* so = std::strstr(path, ".so");
+    return so && (so[3] == '\0' || so[3] == '.');
+}
+
 void note(const char* path, int error) {
-    if (error != ENOENT || !path || path[0] == '/' || path[0] == '\0' || !noting()) return;
+    if (error != ENOENT || !path || path[0] == '/' || path[0] == '\0' || library_name(path) || !noting()) return;
     const char* to = std::getenv("SKORN_GRADE_MISSING");
     static const open_fn real_open = next<open_fn>("open");
     if (!to || !real_open) return;
