@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "shape_rules.hpp"
+#include "art.hpp"
 #include "support.hpp"
 
 using namespace skorn;
+using skorn_test::art_case;
 using skorn_test::picture;
 using skorn_test::read;
 using skorn_test::same_picture;
@@ -24,29 +26,10 @@ constexpr std::uint32_t white = 0xFFFFFF;
 
 // ---- small pictures ---------------------------------------------------------
 
-struct art_case {
-    const char* name;
-    int pen_x, pen_y;
-    std::function<void(canvas&)> draw;
-    std::vector<const char*> rows;  // '#' white, '.' black
-};
-
-void PrintTo(const art_case& c, std::ostream* os) { *os << c.name; }
-
 class Shape : public ::testing::TestWithParam<art_case> {};
 
 TEST_P(Shape, DrawsThisPictureAndLeavesThePen) {
-    const art_case& a = GetParam();
-    const int w = static_cast<int>(std::string(a.rows[0]).size()), h = static_cast<int>(a.rows.size());
-    canvas c(w, h);
-    c << move_to(a.pen_x, a.pen_y);
-    a.draw(c);
-    picture want(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (a.rows[y][x] == '#') want.at(x, y) = white;
-    EXPECT_TRUE(same_picture(c, want));
-    EXPECT_EQ(std::make_pair(c.x(), c.y()), std::make_pair(a.pen_x, a.pen_y));
+    skorn_test::expect_art(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

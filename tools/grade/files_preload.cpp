@@ -75,40 +75,49 @@ mode_t mode_of(int flags, va_list ap) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(ap, int)) : 0;
 }
 
+// The real call's answer, with a failed read of a relative name noted
+// (errno kept for the program).
+template <class R>
+R noted(R answer, bool failed, bool read, const char* path) {
+    if (failed && read) {
+        const int e = errno;
+        note(path, e);
+        errno = e;
+    }
+    return answer;
+}
+
+bool reading_mode(const char* mode) { return mode && mode[0] == 'r' && !std::strchr(mode, '+'); }
+
 }  // namespace
+
+// Each with the real function of its name, found once.
+#define SKORN_OPEN(name)                                                                  \
+    __attribute__((visibility("default"))) int name(const char* path, int flags, ...) { \
+        static const open_fn real = next<open_fn>(#name);                                \
+        va_list ap;                                                                      \
+        va_start(ap, flags);                                                             \
+        const mode_t mode = mode_of(flags, ap);                                          \
+        va_end(ap);                                                                      \
+        const int fd = real(path, flags, mode);                                          \
+        return noted(fd, fd < 0, reading(flags), path);                                  \
+    }
+#define SKORN_FOPEN(name)                                                                  \
+    __attribute__((visibility("default"))) FILE* name(const char* path, const char* mode) { \
+        static const fopen_fn real = next<fopen_fn>(#name);                                 \
+        FILE* f = real(path, mode);                                                         \
+        return noted(f, !f, reading_mode(mode), path);                                      \
+    }
 
 extern "C" {
 
-__attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
-    static const open_fn real = next<open_fn>("open");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = mode_of(flags, ap);
-    va_end(ap);
-    const int fd = real(path, flags, mode);
-    if (fd < 0 && reading(flags)) {
-        const int e = errno;
-        note(path, e);
-        errno = e;
-    }
-    return fd;
-}
+SKORN_OPEN(open)
+SKORN_OPEN(open64)
+SKORN_FOPEN(fopen)
+SKORN_FOPEN(fopen64)
 
-__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
-    static const open_fn real = next<open_fn>("open64");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = mode_of(flags, ap);
-    va_end(ap);
-    const int fd = real(path, flags, mode);
-    if (fd < 0 && reading(flags)) {
-        const int e = errno;
-        note(path, e);
-        errno = e;
-    }
-    return fd;
-}
-
+// Relative to the working folder only: a name relative to another folder is
+// not one the program's folder lacked.
 __attribute__((visibility("default"))) int openat(int dir, const char* path, int flags, ...) {
     static const openat_fn real = next<openat_fn>("openat");
     va_list ap;
@@ -116,34 +125,7 @@ __attribute__((visibility("default"))) int openat(int dir, const char* path, int
     const mode_t mode = mode_of(flags, ap);
     va_end(ap);
     const int fd = real(dir, path, flags, mode);
-    if (fd < 0 && reading(flags) && dir == AT_FDCWD) {
-        const int e = errno;
-        note(path, e);
-        errno = e;
-    }
-    return fd;
-}
-
-__attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode) {
-    static const fopen_fn real = next<fopen_fn>("fopen");
-    FILE* f = real(path, mode);
-    if (!f && mode && mode[0] == 'r' && !std::strchr(mode, '+')) {
-        const int e = errno;
-        note(path, e);
-        errno = e;
-    }
-    return f;
-}
-
-__attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
-    static const fopen_fn real = next<fopen_fn>("fopen64");
-    FILE* f = real(path, mode);
-    if (!f && mode && mode[0] == 'r' && !std::strchr(mode, '+')) {
-        const int e = errno;
-        note(path, e);
-        errno = e;
-    }
-    return f;
+    return noted(fd, fd < 0, reading(flags) && dir == AT_FDCWD, path);
 }
 
 }  // extern "C"
