@@ -60,7 +60,9 @@ TEST(Fork, AChildsExitLeavesTheWindowToTheParent) {
         gout << color(0, 255, 0) << move_to(2, 2) << dot;
         std::exit(0);
     }
-    ASSERT_EQ(end_of(pid, 10), 0) << "the child shut SDL down (" << quit_in_child << ") or failed";
+    // (A loaded machine's sanitizer build was seen to take over 10 s to end
+    // the child once in forty runs: the deadline only bounds a child that hangs.)
+    ASSERT_EQ(end_of(pid, 30), 0) << "the child shut SDL down (" << quit_in_child << ") or failed";
 
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     gout << color(0, 0, 255) << move_to(3, 3) << dot << refresh;
