@@ -1,17 +1,14 @@
-// picture.cpp - reading frames, comparing them and writing PNGs (stb's
-// writer, compiled in here).
+// picture.cpp - reading frames, comparing them and writing PNGs, with the
+// library's own BMP reader and PNG writer.
 #include "picture.hpp"
 
 #include "bmp.hpp"
+#include "png.hpp"
 #include "process.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
 
 namespace grade {
 namespace {
@@ -70,18 +67,11 @@ picture difference(const picture& e, const picture& a, int tolerance) {
 }
 
 bool save_png(const std::string& path, const picture& p) {
-    if (p.w <= 0 || p.h <= 0) return false;
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(p.w) * p.h * 3);
-    for (std::size_t i = 0; i < p.px.size(); ++i) {
-        rgb[i * 3] = static_cast<unsigned char>(p.px[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<unsigned char>(p.px[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<unsigned char>(p.px[i]);
-    }
+    std::vector<unsigned char> bytes;
+    if (p.w <= 0 || p.h <= 0 || !skorn::png::write(p.px.data(), p.w, p.w, p.h, false, bytes)) return false;
     std::ofstream f(path, std::ios::binary);
-    auto put = [](void* ctx, void* data, int n) {
-        static_cast<std::ofstream*>(ctx)->write(static_cast<const char*>(data), n);
-    };
-    return stbi_write_png_to_func(put, &f, p.w, p.h, 3, rgb.data(), p.w * 3) && f;
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
 }
 
 }  // namespace grade
